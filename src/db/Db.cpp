@@ -1,0 +1,103 @@
+#include "Db.h"
+
+#include <QRegularExpression>
+
+namespace Db {
+
+namespace {
+bool g_inTransaction = false;
+}
+
+QSqlDatabase connection()
+{
+    return QSqlDatabase::database(QLatin1String(kConnectionName), false);
+}
+
+static qint64 iscCodeFor(const QSqlError &error)
+{
+    // The QIBASE driver reports SQLCODE; map the codes we act on to their Firebird error codes.
+    bool ok = false;
+    const int sqlCode = error.nativeErrorCode().toInt(&ok);
+    if (ok && sqlCode == -551)
+        return kIscNoPermission;
+    const QString text = error.databaseText();
+    if (text.contains(QLatin1String("no permission for"), Qt::CaseInsensitive))
+        return kIscNoPermission;
+    return 0;
+}
+
+void raise(const QSqlError &error, const QString &context)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (!error.driverText().isEmpty() && !text.contains(error.driverText()))
+        text = error.driverText() + QLatin1Char('\n') + text;
+    const qint64 isc = iscCodeFor(error);
+    if (isc != 0)
+        text += QStringLiteral("\nISC ERROR CODE:%1").arg(isc);
+    if (!context.isEmpty())
+        text = context + QLatin1Char('\n') + text;
+    bool ok = false;
+    const int sqlCode = error.nativeErrorCode().toInt(&ok);
+    throw DbError(text, ok ? sqlCode : 0, isc);
+}
+
+bool inTransaction()
+{
+    return g_inTransaction;
+}
+
+void startTransaction()
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        raise(db.lastError());
+    g_inTransaction = true;
+}
+
+void commit()
+{
+    QSqlDatabase db = connection();
+    const bool ok = db.commit();
+    g_inTransaction = false;
+    if (!ok)
+        raise(db.lastError());
+}
+
+void rollback()
+{
+    if (!g_inTransaction)
+        return;
+    g_inTransaction = false;
+    connection().rollback();
+}
+
+QSqlQuery exec(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql))
+        raise(q.lastError());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        raise(q.lastError());
+    return q;
+}
+
+QVariant scalar(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+QVariant decimalParam(const QString &text)
+{
+    return QVariant(text);
+}
+
+} // namespace Db

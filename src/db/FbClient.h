@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The few Firebird client calls Qt SQL does not offer.
+namespace FbClient {
+
+// "host:path" for a server, the path alone for the embedded engine.
+QString databaseName(const QString &server, const QString &path);
+
+// CREATE DATABASE with the program's page size and character set. Throws DbError with the
+// server's message lines on failure.
+void createDatabase(const QString &server, const QString &path, const QString &user, const QString &password,
+                    int pageSize = 8192, const QString &charset = QStringLiteral("UTF8"));
+
+// Attaches and detaches at once: true when the database answers under this user.
+bool canAttach(const QString &server, const QString &path, const QString &user, const QString &password,
+               QString *error = nullptr);
+
+// The server's message lines for a status vector (isc_interprete), joined by "\r\n".
+QString interpret(const long *statusVector);
+
+} // namespace FbClient

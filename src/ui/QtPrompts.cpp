@@ -1,0 +1,138 @@
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+QWidget *QtPrompts::parentWindow()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    return w;
+}
+
+Prompts::Answer QtPrompts::message(Kind kind, const QString &text, Buttons buttons, const QString &caption)
+{
+    QMessageBox box(parentWindow());
+    QString title = caption;
+    switch (kind) {
+    case Kind::Information:
+        box.setIcon(QMessageBox::Information);
+        if (title.isEmpty())
+            title = QStringLiteral("Information");
+        break;
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        if (title.isEmpty())
+            title = QStringLiteral("Warning");
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        if (title.isEmpty())
+            title = QStringLiteral("Error");
+        break;
+    case Kind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        if (title.isEmpty())
+            title = QStringLiteral("Confirm");
+        break;
+    }
+    box.setWindowTitle(title);
+    box.setText(displayText(text));
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    const int r = box.exec();
+    switch (r) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        // Closing the box with Escape or the title bar counts as the negative answer.
+        return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+    }
+}
+
+std::optional<QString> QtPrompts::inputText(const QString &caption, const QString &prompt, const QString &value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), caption, displayText(prompt), QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+static void prepare(QFileDialog &fd, const Prompts::FileDialog &d)
+{
+    fd.setWindowTitle(d.title);
+    if (!d.directory.isEmpty())
+        fd.setDirectory(d.directory);
+    if (!d.filter.isEmpty())
+        fd.setNameFilters(d.filter.split(QLatin1String(";;")));
+    if (!d.selectedFilter.isEmpty())
+        fd.selectNameFilter(d.selectedFilter);
+    if (!d.defaultSuffix.isEmpty())
+        fd.setDefaultSuffix(d.defaultSuffix);
+    if (!d.fileName.isEmpty())
+        fd.selectFile(d.fileName);
+}
+
+std::optional<QString> QtPrompts::openFile(FileDialog &dialog)
+{
+    QFileDialog fd(parentWindow());
+    fd.setAcceptMode(QFileDialog::AcceptOpen);
+    fd.setFileMode(QFileDialog::ExistingFile);
+    prepare(fd, dialog);
+    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty())
+        return std::nullopt;
+    dialog.selectedFilter = fd.selectedNameFilter();
+    return fd.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtPrompts::saveFile(FileDialog &dialog)
+{
+    QFileDialog fd(parentWindow());
+    fd.setAcceptMode(QFileDialog::AcceptSave);
+    fd.setFileMode(QFileDialog::AnyFile);
+    if (!dialog.confirmOverwrite)
+        fd.setOption(QFileDialog::DontConfirmOverwrite);
+    prepare(fd, dialog);
+    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty())
+        return std::nullopt;
+    dialog.selectedFilter = fd.selectedNameFilter();
+    return fd.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtPrompts::chooseFolder(const QString &title, const QString &directory)
+{
+    const QString dir = QFileDialog::getExistingDirectory(parentWindow(), title, directory);
+    if (dir.isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(dir);
+}
+
+std::optional<QColor> QtPrompts::pickColour(const QColor &initial, const QString &title)
+{
+    const QColor c = QColorDialog::getColor(initial, parentWindow(), title);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}

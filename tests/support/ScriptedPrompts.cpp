@@ -1,0 +1,135 @@
+#include "ScriptedPrompts.h"
+
+static Prompts *currentlyInstalled = nullptr;
+
+ScriptedPrompts::ScriptedPrompts()
+{
+    m_previous = currentlyInstalled;
+    currentlyInstalled = this;
+    Prompts::install(this);
+}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    currentlyInstalled = m_previous;
+    Prompts::install(m_previous);
+}
+
+ScriptedPrompts &ScriptedPrompts::answer(Answer a)
+{
+    m_script.emplace_back(a);
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::input(std::optional<QString> text)
+{
+    m_script.emplace_back(std::move(text));
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::file(std::optional<QString> path)
+{
+    m_script.emplace_back(std::move(path));
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::colour(std::optional<QColor> c)
+{
+    m_script.emplace_back(std::move(c));
+    return *this;
+}
+
+Prompts::Answer ScriptedPrompts::message(Kind kind, const QString &text, Buttons buttons, const QString &caption)
+{
+    shown.append(Shown{QStringLiteral("message"), kind, buttons, text, caption, {}});
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    if (!m_script.empty() && std::holds_alternative<Answer>(m_script.front())) {
+        const Answer a = std::get<Answer>(m_script.front());
+        m_script.pop_front();
+        return a;
+    }
+    unexpected.append(text);
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+}
+
+std::optional<QString> ScriptedPrompts::inputText(const QString &caption, const QString &prompt, const QString &value)
+{
+    Shown s{QStringLiteral("input"), Kind::Information, Buttons::OkCancel, prompt, caption, {}};
+    s.file.fileName = value; // the proposed value
+    shown.append(s);
+    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
+        auto r = std::get<std::optional<QString>>(m_script.front());
+        m_script.pop_front();
+        return r;
+    }
+    unexpected.append(prompt);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompts::openFile(FileDialog &dialog)
+{
+    shown.append(Shown{QStringLiteral("open"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog});
+    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
+        auto r = std::get<std::optional<QString>>(m_script.front());
+        m_script.pop_front();
+        return r;
+    }
+    unexpected.append(QStringLiteral("open: ") + dialog.title);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompts::saveFile(FileDialog &dialog)
+{
+    shown.append(Shown{QStringLiteral("save"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog});
+    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
+        auto r = std::get<std::optional<QString>>(m_script.front());
+        m_script.pop_front();
+        return r;
+    }
+    unexpected.append(QStringLiteral("save: ") + dialog.title);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompts::chooseFolder(const QString &title, const QString &directory)
+{
+    FileDialog d;
+    d.title = title;
+    d.directory = directory;
+    shown.append(Shown{QStringLiteral("folder"), Kind::Information, Buttons::OkCancel, title, {}, d});
+    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
+        auto r = std::get<std::optional<QString>>(m_script.front());
+        m_script.pop_front();
+        return r;
+    }
+    unexpected.append(QStringLiteral("folder: ") + title);
+    return std::nullopt;
+}
+
+std::optional<QColor> ScriptedPrompts::pickColour(const QColor &, const QString &title)
+{
+    shown.append(Shown{QStringLiteral("colour"), Kind::Information, Buttons::OkCancel, title, {}, {}});
+    if (!m_script.empty() && std::holds_alternative<std::optional<QColor>>(m_script.front())) {
+        auto r = std::get<std::optional<QColor>>(m_script.front());
+        m_script.pop_front();
+        return r;
+    }
+    unexpected.append(QStringLiteral("colour: ") + title);
+    return std::nullopt;
+}
+
+QStringList ScriptedPrompts::messages() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.what == QLatin1String("message"))
+            out.append(s.text);
+    return out;
+}
+
+void ScriptedPrompts::clear()
+{
+    shown.clear();
+    unexpected.clear();
+    m_script.clear();
+}

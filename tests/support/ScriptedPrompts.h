@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Prompts.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <variant>
+
+// Answers prompts from a script, in order, and records everything shown.
+// Boxes with only an OK button answer themselves and consume nothing from the script.
+// A prompt that finds no fitting reply next in the script is recorded in `unexpected`
+// and gets the negative answer (Cancel/No/nothing).
+// Constructing one installs it; destroying it restores the previous service.
+class ScriptedPrompts final : public Prompts
+{
+public:
+    struct Shown {
+        QString what; // "message", "input", "open", "save", "folder", "colour"
+        Kind kind = Kind::Information;
+        Buttons buttons = Buttons::Ok;
+        QString text;    // message text or input prompt or dialog title
+        QString caption; // box caption or input caption
+        FileDialog file; // for open/save dialogs
+    };
+
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    ScriptedPrompts &answer(Answer a);
+    ScriptedPrompts &input(std::optional<QString> text);
+    ScriptedPrompts &file(std::optional<QString> path);
+    ScriptedPrompts &colour(std::optional<QColor> c);
+
+    Answer message(Kind kind, const QString &text, Buttons buttons, const QString &caption) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
+    std::optional<QString> openFile(FileDialog &dialog) override;
+    std::optional<QString> saveFile(FileDialog &dialog) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &directory) override;
+    std::optional<QColor> pickColour(const QColor &initial, const QString &title) override;
+
+    // The texts of every message box shown, in order.
+    QStringList messages() const;
+    // Replies still queued (a test that queued too many has a wrong idea of the flow).
+    int pending() const { return int(m_script.size()); }
+    void clear();
+
+    QList<Shown> shown;
+    QStringList unexpected;
+
+private:
+    using Reply = std::variant<Answer, std::optional<QString>, std::optional<QColor>>;
+    std::deque<Reply> m_script;
+    Prompts *m_previous = nullptr;
+};
