@@ -1,0 +1,1138 @@
+#include "Dataset.h"
+
+#include "Db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+constexpr int kFetchBatch = 256;
+
+QString upper(const QString &s)
+{
+    return s.toUpper();
+}
+
+bool isNumericType(int t)
+{
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Short ||
+           t == QMetaType::UInt || t == QMetaType::ULongLong || t == QMetaType::Float;
+}
+
+// Exact decimals arrive as text, so a field the database declares numeric compares as a number.
+int compareValues(const QVariant &a, const QVariant &b, bool numericField)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    const int ta = a.typeId();
+    const int tb = b.typeId();
+    if (numericField || (isNumericType(ta) && isNumericType(tb))) {
+        if ((ta == QMetaType::Double || ta == QMetaType::Float) && (tb == QMetaType::Double || tb == QMetaType::Float)) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const Decimal x = Decimal::fromVariant(a), y = Decimal::fromVariant(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == QMetaType::QDate && tb == QMetaType::QDate)
+        return a.toDate() < b.toDate() ? -1 : (a.toDate() > b.toDate() ? 1 : 0);
+    if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : (a.toDateTime() > b.toDateTime() ? 1 : 0);
+    if (ta == QMetaType::QByteArray && tb == QMetaType::QByteArray)
+        return a.toByteArray() < b.toByteArray() ? -1 : (a.toByteArray() == b.toByteArray() ? 0 : 1);
+    return QString::compare(a.toString(), b.toString());
+}
+
+bool sameValue(const QVariant &a, const QVariant &b, bool numericField)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return compareValues(a, b, numericField) == 0;
+}
+
+} // namespace
+
+QVariant Dataset::Row::value(const QString &field) const
+{
+    const int i = m_ds->fieldIndex(field);
+    return i >= 0 && i < m_values->size() ? m_values->at(i) : QVariant();
+}
+
+Dataset::Dataset(QString name, QObject *parent) : QAbstractTableModel(parent), m_name(std::move(name))
+{
+    setObjectName(m_name);
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSql(const QString &sql)
+{
+    m_sql = sql;
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name, value);
+}
+
+QVariant Dataset::param(const QString &name) const
+{
+    return m_params.value(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name);
+}
+
+void Dataset::setIndexFieldNames(const QStringList &fields)
+{
+    m_indexFields = fields;
+    if (isOpen()) {
+        fetchAll();
+        beginResetModel();
+        sortRows();
+        rebuildVisible();
+        endResetModel();
+        setCurrent(m_visible.empty() ? -1 : 0);
+    }
+}
+
+// --- Opening ----------------------------------------------------------------------------------
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    auto q = std::make_unique<QSqlQuery>(Db::connection());
+    q->setForwardOnly(true);
+    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q->prepare(m_sql))
+        Db::raise(q->lastError());
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        q->bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q->exec())
+        Db::raise(q->lastError());
+
+    beginResetModel();
+    const QSqlRecord rec = q->record();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_numeric.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields.append(rec.fieldName(i));
+        m_numeric.append(isNumericType(rec.field(i).metaType().id()));
+        m_fieldIndex.insert(upper(rec.fieldName(i)), i);
+    }
+    m_rows.clear();
+    m_deleted.clear();
+    m_visible.clear();
+    m_query = std::move(q);
+    m_state = State::Browse;
+    // A cursor opened inside the shared transaction dies with its commit: read it whole now.
+    if (Db::inTransaction() || !m_indexFields.isEmpty())
+        fetchRows(-1);
+    else
+        fetchRows(kFetchBatch);
+    sortRows();
+    rebuildVisible();
+    endResetModel();
+    emit stateChanged(m_state);
+    setCurrent(m_visible.empty() ? -1 : 0);
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    beginResetModel();
+    m_query.reset();
+    m_rows.clear();
+    m_deleted.clear();
+    m_visible.clear();
+    m_buffer.clear();
+    m_state = State::Inactive;
+    m_current = -1;
+    m_eof = m_bof = true;
+    endResetModel();
+    emit stateChanged(m_state);
+}
+
+void Dataset::refresh()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    QVariantList key;
+    if (Record *r = currentRecord())
+        key = keyValues(*r);
+    const int oldRow = m_current;
+    QStringList keys;
+    for (const QString &k : m_keyFields)
+        if (hasField(k))
+            keys.append(k);
+    const auto savedAfterOpen = afterOpen;
+    const auto savedBeforeClose = beforeClose;
+    afterOpen = nullptr;
+    beforeClose = nullptr;
+    try {
+        m_query.reset();
+        m_state = State::Inactive;
+        open();
+    } catch (...) {
+        afterOpen = savedAfterOpen;
+        beforeClose = savedBeforeClose;
+        throw;
+    }
+    afterOpen = savedAfterOpen;
+    beforeClose = savedBeforeClose;
+    bool found = false;
+    if (!keys.isEmpty() && keys.size() == key.size()) {
+        bool allNull = true;
+        for (const QVariant &v : key)
+            allNull = allNull && v.isNull();
+        if (!allNull)
+            found = locate(keys, key);
+    }
+    if (!found && oldRow >= 0) {
+        while (oldRow >= int(m_visible.size()) && canFetchMore())
+            fetchMore();
+        setCurrent(std::min(oldRow, int(m_visible.size()) - 1));
+    }
+}
+
+int Dataset::fetchRows(int count)
+{
+    if (!m_query)
+        return 0;
+    int added = 0;
+    const int n = int(m_fields.size());
+    while (count < 0 || added < count) {
+        if (!m_query->next()) {
+            finishFetch();
+            break;
+        }
+        auto r = std::make_shared<Record>();
+        r->values.resize(n);
+        r->ordinal = ++m_fetched;
+        for (int i = 0; i < n; ++i)
+            r->values[i] = m_query->value(i);
+        m_rows.push_back(std::move(r));
+        ++added;
+    }
+    return added;
+}
+
+void Dataset::finishFetch()
+{
+    // Ending the query ends the read transaction Qt opened for it.
+    m_query.reset();
+}
+
+void Dataset::fetchAll()
+{
+    if (!m_query)
+        return;
+    const int before = int(m_visible.size());
+    const int oldRows = int(m_rows.size());
+    fetchRows(-1);
+    std::vector<int> added;
+    for (int i = oldRows; i < int(m_rows.size()); ++i)
+        if (passes(*m_rows[i]))
+            added.push_back(i);
+    if (!added.empty()) {
+        beginInsertRows(QModelIndex(), before, before + int(added.size()) - 1);
+        m_visible.insert(m_visible.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+    if (m_current < 0 && !m_visible.empty())
+        setCurrent(0);
+    else
+        m_eof = m_visible.empty();
+}
+
+bool Dataset::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_query != nullptr;
+}
+
+void Dataset::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_query)
+        return;
+    const int oldRows = int(m_rows.size());
+    fetchRows(kFetchBatch);
+    std::vector<int> added;
+    for (int i = oldRows; i < int(m_rows.size()); ++i)
+        if (passes(*m_rows[i]))
+            added.push_back(i);
+    if (!added.empty()) {
+        const int before = int(m_visible.size());
+        beginInsertRows(QModelIndex(), before, before + int(added.size()) - 1);
+        m_visible.insert(m_visible.end(), added.begin(), added.end());
+        endInsertRows();
+    }
+}
+
+bool Dataset::passes(const Record &r) const
+{
+    return !m_filter || m_filter(Row(this, &r.values));
+}
+
+void Dataset::rebuildVisible()
+{
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (passes(*m_rows[i]))
+            m_visible.push_back(i);
+}
+
+// --- Navigation -------------------------------------------------------------------------------
+
+Dataset::Record *Dataset::currentRecord() const
+{
+    if (m_current < 0 || m_current >= int(m_visible.size()))
+        return nullptr;
+    return m_rows[m_visible[m_current]].get();
+}
+
+void Dataset::setCurrent(int row, bool notify)
+{
+    m_current = m_visible.empty() ? -1 : std::clamp(row, 0, int(m_visible.size()) - 1);
+    m_bof = m_current <= 0;
+    m_eof = m_current < 0;
+    if (notify) {
+        emit currentChanged(m_current);
+        if (afterScroll)
+            afterScroll(*this);
+    }
+}
+
+void Dataset::requireBrowse(const char *what) const
+{
+    if (!isOpen())
+        throw AppError(QStringLiteral("%1: Cannot perform this operation on a closed dataset (%2)")
+                           .arg(m_name, QLatin1String(what)));
+}
+
+int Dataset::recordCount()
+{
+    fetchAll();
+    return int(m_visible.size());
+}
+
+bool Dataset::isEmpty()
+{
+    if (m_visible.empty() && m_query)
+        fetchMore();
+    return m_visible.empty();
+}
+
+bool Dataset::setRecNo(int row)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    while (row >= int(m_visible.size()) && m_query)
+        fetchMore();
+    if (row < 0 || row >= int(m_visible.size()))
+        return false;
+    setCurrent(row);
+    return true;
+}
+
+bool Dataset::first()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    if (m_visible.empty() && m_query)
+        fetchMore();
+    setCurrent(0);
+    m_bof = true;
+    return m_current >= 0;
+}
+
+bool Dataset::last()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    fetchAll();
+    setCurrent(int(m_visible.size()) - 1);
+    m_eof = true;
+    return m_current >= 0;
+}
+
+bool Dataset::next()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    if (m_current + 1 >= int(m_visible.size()) && m_query)
+        fetchMore();
+    if (m_current + 1 >= int(m_visible.size())) {
+        m_eof = true;
+        return false;
+    }
+    setCurrent(m_current + 1);
+    m_bof = false;
+    return true;
+}
+
+bool Dataset::prior()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    if (m_current <= 0) {
+        m_bof = true;
+        return false;
+    }
+    setCurrent(m_current - 1);
+    m_eof = false;
+    return true;
+}
+
+bool Dataset::locate(const QString &field, const QVariant &value, LocateOptions options)
+{
+    return locate(QStringList{field}, QVariantList{value}, options);
+}
+
+bool Dataset::locate(const QStringList &fields, const QVariantList &values, LocateOptions options)
+{
+    if (!isOpen() || fields.size() != values.size())
+        return false;
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    QVector<int> idx;
+    for (const QString &f : fields)
+        idx.append(requireField(f));
+    const auto matches = [&](const Record &r) {
+        for (int k = 0; k < idx.size(); ++k) {
+            const QVariant &have = r.values[idx[k]];
+            const QVariant &want = values[k];
+            if (options & (LocateOption::CaseInsensitive | LocateOption::PartialKey)) {
+                if (have.isNull() || want.isNull()) {
+                    if (have.isNull() != want.isNull())
+                        return false;
+                    continue;
+                }
+                const Qt::CaseSensitivity cs =
+                    options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString h = have.toString(), w = want.toString();
+                if (options.testFlag(LocateOption::PartialKey) ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                    return false;
+            } else if (!sameValue(have, want, m_numeric.value(idx[k]))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0;; ++i) {
+        if (i >= int(m_visible.size())) {
+            if (!m_query)
+                break;
+            fetchMore();
+            if (i >= int(m_visible.size()))
+                break;
+        }
+        if (matches(*m_rows[m_visible[i]])) {
+            setCurrent(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- Fields -----------------------------------------------------------------------------------
+
+int Dataset::fieldIndex(const QString &field) const
+{
+    return m_fieldIndex.value(upper(field), -1);
+}
+
+int Dataset::requireField(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        throw AppError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
+    return i;
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    const int i = requireField(field);
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.value(i);
+    const Record *r = currentRecord();
+    return r ? r->values.value(i) : QVariant();
+}
+
+QVariant Dataset::oldValue(const QString &field) const
+{
+    const int i = requireField(field);
+    const Record *r = currentRecord();
+    if (!r)
+        return QVariant();
+    return r->original.isEmpty() ? r->values.value(i) : r->original.value(i);
+}
+
+bool Dataset::isNull(const QString &field) const
+{
+    return value(field).isNull();
+}
+
+QString Dataset::asString(const QString &field) const
+{
+    return value(field).toString();
+}
+
+int Dataset::asInt(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString)
+        return int(Decimal::fromString(v.toString()).toDouble());
+    return v.toInt();
+}
+
+double Dataset::asDouble(const QString &field) const
+{
+    return value(field).toDouble();
+}
+
+Decimal Dataset::asDecimal(const QString &field) const
+{
+    return Decimal::fromVariant(value(field));
+}
+
+void Dataset::setValue(const QString &field, const QVariant &value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw AppError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    m_buffer[requireField(field)] = value;
+}
+
+QString Dataset::displayText(const QString &field) const
+{
+    return formatValue(value(field), m_formats.value(upper(field)));
+}
+
+// --- Editing ----------------------------------------------------------------------------------
+
+void Dataset::edit()
+{
+    requireBrowse("edit");
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    const Record *r = currentRecord();
+    if (!r) {
+        insert();
+        return;
+    }
+    m_buffer = r->values;
+    m_state = State::Edit;
+    emit stateChanged(m_state);
+}
+
+void Dataset::insert()
+{
+    requireBrowse("insert");
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_insertAt = m_current < 0 ? -1 : m_current;
+    m_state = State::Insert;
+    emit stateChanged(m_state);
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+void Dataset::append()
+{
+    requireBrowse("append");
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    fetchAll();
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_insertAt = -1;
+    m_state = State::Insert;
+    emit stateChanged(m_state);
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+bool Dataset::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return true;
+    if (beforePost) {
+        try {
+            beforePost(*this);
+        } catch (const AbortOperation &) {
+            return false;
+        }
+        // A handler may have cancelled the edit itself.
+        if (m_state != State::Edit && m_state != State::Insert)
+            return false;
+    }
+    const quint64 seq = ++m_changeCounter;
+    if (m_state == State::Edit) {
+        Record *r = currentRecord();
+        if (r->status == Status::Unchanged) {
+            r->original = r->values;
+            r->status = Status::Modified;
+        }
+        r->values = m_buffer;
+        if (r->changeSeq == 0)
+            r->changeSeq = seq;
+        const int row = m_current;
+        m_state = State::Browse;
+        if (!m_indexFields.isEmpty()) {
+            beginResetModel();
+            const RecordPtr keep = m_rows[m_visible[row]];
+            sortRows();
+            rebuildVisible();
+            endResetModel();
+            for (int i = 0; i < int(m_visible.size()); ++i)
+                if (m_rows[m_visible[i]] == keep)
+                    setCurrent(i, false);
+        } else {
+            emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+        }
+    } else {
+        auto r = std::make_shared<Record>();
+        r->values = m_buffer;
+        r->status = Status::Inserted;
+        r->changeSeq = seq;
+        int rowPos; // position in m_rows
+        if (!m_indexFields.isEmpty())
+            rowPos = sortedPosition(*r);
+        else if (m_insertAt >= 0 && m_insertAt < int(m_visible.size()))
+            rowPos = m_visible[m_insertAt];
+        else
+            rowPos = int(m_rows.size());
+        beginResetModel();
+        m_rows.insert(m_rows.begin() + rowPos, r);
+        rebuildVisible();
+        endResetModel();
+        m_state = State::Browse;
+        int visiblePos = -1;
+        for (int i = 0; i < int(m_visible.size()); ++i)
+            if (m_rows[m_visible[i]] == r)
+                visiblePos = i;
+        setCurrent(visiblePos >= 0 ? visiblePos : m_current, false);
+    }
+    m_buffer.clear();
+    emit stateChanged(m_state);
+    emit currentChanged(m_current);
+    if (!m_cached)
+        writeAtOnce();
+    if (afterPost)
+        afterPost(*this);
+    return true;
+}
+
+void Dataset::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_buffer.clear();
+    m_state = State::Browse;
+    emit stateChanged(m_state);
+}
+
+void Dataset::deleteRecord()
+{
+    requireBrowse("delete");
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (!currentRecord())
+        throw AppError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    if (beforeDelete) {
+        try {
+            beforeDelete(*this);
+        } catch (const AbortOperation &) {
+            return;
+        }
+    }
+    const int row = m_current;
+    const int rowPos = m_visible[row];
+    RecordPtr r = m_rows[rowPos];
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + rowPos);
+    rebuildVisible();
+    endRemoveRows();
+    // A row inserted and deleted before it was written leaves nothing to write.
+    if (r->status != Status::Inserted) {
+        if (r->status == Status::Unchanged)
+            r->original = r->values;
+        r->status = Status::Deleted;
+        r->changeSeq = ++m_changeCounter;
+        m_deleted.push_back(r);
+    }
+    setCurrent(std::min(row, int(m_visible.size()) - 1));
+    if (!m_cached)
+        writeAtOnce();
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+void Dataset::writeAtOnce()
+{
+    Db::writeStep([this] {
+        if (applyUpdates() > 0) {
+            const QString why = m_applyErrors.join(QLatin1Char('\n'));
+            cancelUpdates();
+            throw DbError(why);
+        }
+    });
+    commitUpdates();
+}
+
+// --- The cache --------------------------------------------------------------------------------
+
+bool Dataset::hasCachedChanges() const
+{
+    return changeCount() > 0;
+}
+
+int Dataset::changeCount() const
+{
+    int n = int(m_deleted.size());
+    for (const RecordPtr &r : m_rows)
+        if (r->status != Status::Unchanged)
+            ++n;
+    return n;
+}
+
+QStringList Dataset::tableColumns() const
+{
+    // Columns of the update table, read once per table and process.
+    static QHash<QString, QStringList> cache;
+    const QString key = upper(m_updateTable);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    QSqlQuery q = Db::exec(QStringLiteral("Select Trim(RDB$FIELD_NAME) From RDB$RELATION_FIELDS "
+                                          "Where RDB$RELATION_NAME = :T Order By RDB$FIELD_POSITION"),
+                           {{QStringLiteral("T"), key}});
+    QStringList cols;
+    while (q.next())
+        cols.append(q.value(0).toString().trimmed());
+    if (!cols.isEmpty())
+        cache.insert(key, cols);
+    return cols;
+}
+
+QVariantList Dataset::keyValues(const Record &r) const
+{
+    QVariantList out;
+    for (const QString &k : m_keyFields) {
+        const int i = fieldIndex(k);
+        if (i >= 0)
+            out.append(r.original.isEmpty() ? r.values.value(i) : r.original.value(i));
+    }
+    return out;
+}
+
+void Dataset::bindFor(QSqlQuery &q, const QString &sql, const Record &r) const
+{
+    static const QRegularExpression paramRe(QStringLiteral(":([A-Za-z_][A-Za-z0-9_$]*)"));
+    // Parameters inside quoted literals are not parameters.
+    QString stripped = sql;
+    static const QRegularExpression literalRe(QStringLiteral("'(?:[^']|'')*'"));
+    stripped.replace(literalRe, QStringLiteral("''"));
+    auto it = paramRe.globalMatch(stripped);
+    QSet<QString> seen;
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        if (seen.contains(upper(name)))
+            continue;
+        seen.insert(upper(name));
+        QVariant v;
+        const QString u = upper(name);
+        if (u.startsWith(QLatin1String("OLD_"))) {
+            const int i = fieldIndex(name.mid(4));
+            v = i < 0 ? QVariant() : (r.original.isEmpty() ? r.values.value(i) : r.original.value(i));
+        } else {
+            int i = fieldIndex(name);
+            if (i < 0 && u.startsWith(QLatin1String("NEW_")))
+                i = fieldIndex(name.mid(4));
+            v = i < 0 ? QVariant() : r.values.value(i);
+        }
+        q.bindValue(QLatin1Char(':') + name, v);
+    }
+}
+
+void Dataset::applyOne(const Record &r)
+{
+    QString sql;
+    if (r.status == Status::Inserted && !m_insertSql.isEmpty())
+        sql = m_insertSql;
+    else if (r.status == Status::Modified && !m_modifySql.isEmpty())
+        sql = m_modifySql;
+    else if (r.status == Status::Deleted && !m_deleteSql.isEmpty())
+        sql = m_deleteSql;
+
+    QSqlQuery q(Db::connection());
+    if (sql.isEmpty()) {
+        if (m_updateTable.isEmpty())
+            throw AppError(QStringLiteral("%1: no table to write changes to").arg(m_name));
+        const QStringList cols = tableColumns();
+        QStringList set, names, where;
+        QVariantList setValues, whereValues;
+        for (const QString &c : cols) {
+            const int i = fieldIndex(c);
+            if (i < 0)
+                continue;
+            if (r.status == Status::Inserted) {
+                // Empty generated keys are left to the database.
+                if (r.values[i].isNull() && m_keyFields.contains(c, Qt::CaseInsensitive))
+                    continue;
+                names.append(c);
+                setValues.append(r.values[i]);
+            } else if (r.status == Status::Modified) {
+                if (!sameValue(r.values[i], r.original.value(i), m_numeric.value(i))) {
+                    set.append(c + QStringLiteral(" = ?"));
+                    setValues.append(r.values[i]);
+                }
+            }
+        }
+        for (const QString &k : m_keyFields) {
+            const int i = fieldIndex(k);
+            if (i < 0)
+                throw AppError(QStringLiteral("%1: key field '%2' not found").arg(m_name, k));
+            const QVariant old = r.original.isEmpty() ? r.values[i] : r.original[i];
+            if (old.isNull()) {
+                where.append(k + QStringLiteral(" Is Null"));
+            } else {
+                where.append(k + QStringLiteral(" = ?"));
+                whereValues.append(old);
+            }
+        }
+        if (r.status == Status::Inserted) {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks.append(QStringLiteral("?"));
+            sql = QStringLiteral("Insert Into %1 (%2) Values (%3)")
+                      .arg(m_updateTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        } else if (r.status == Status::Modified) {
+            if (set.isEmpty())
+                return;
+            sql = QStringLiteral("Update %1 Set %2 Where %3")
+                      .arg(m_updateTable, set.join(QStringLiteral(", ")), where.join(QStringLiteral(" And ")));
+        } else {
+            sql = QStringLiteral("Delete From %1 Where %2").arg(m_updateTable, where.join(QStringLiteral(" And ")));
+        }
+        if (!q.prepare(sql))
+            Db::raise(q.lastError());
+        int pos = 0;
+        for (const QVariant &v : setValues)
+            q.bindValue(pos++, v);
+        if (r.status != Status::Inserted)
+            for (const QVariant &v : whereValues)
+                q.bindValue(pos++, v);
+    } else {
+        if (!q.prepare(sql))
+            Db::raise(q.lastError());
+        bindFor(q, sql, r);
+    }
+    if (!q.exec())
+        Db::raise(q.lastError());
+    // An update or delete that matched nothing did not write the row.
+    if (r.status != Status::Inserted && q.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("%1: Record not found or changed by another user").arg(m_name));
+}
+
+int Dataset::applyUpdates(int maxErrors)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_applyErrors.clear();
+    std::vector<const Record *> changes;
+    for (const RecordPtr &r : m_deleted)
+        changes.push_back(r.get());
+    for (const RecordPtr &r : m_rows)
+        if (r->status != Status::Unchanged)
+            changes.push_back(r.get());
+    std::sort(changes.begin(), changes.end(),
+              [](const Record *a, const Record *b) { return a->changeSeq < b->changeSeq; });
+    int errors = 0;
+    for (const Record *r : changes) {
+        try {
+            applyOne(*r);
+        } catch (const AppError &e) {
+            ++errors;
+            m_applyErrors.append(e.message());
+            if (maxErrors >= 0 && errors > maxErrors)
+                break;
+        }
+    }
+    return errors;
+}
+
+void Dataset::commitUpdates()
+{
+    m_deleted.clear();
+    for (const RecordPtr &r : m_rows) {
+        r->status = Status::Unchanged;
+        r->original.clear();
+        r->changeSeq = 0;
+    }
+}
+
+void Dataset::cancelUpdates()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    beginResetModel();
+    std::vector<RecordPtr> kept;
+    kept.reserve(m_rows.size() + m_deleted.size());
+    for (const RecordPtr &r : m_rows) {
+        if (r->status == Status::Inserted)
+            continue;
+        if (r->status == Status::Modified) {
+            r->values = r->original;
+            r->original.clear();
+            r->status = Status::Unchanged;
+            r->changeSeq = 0;
+        }
+        kept.push_back(r);
+    }
+    for (const RecordPtr &r : m_deleted) {
+        r->values = r->original;
+        r->original.clear();
+        r->status = Status::Unchanged;
+        r->changeSeq = 0;
+        kept.push_back(r);
+    }
+    m_deleted.clear();
+    m_rows = std::move(kept);
+    // Deleted rows go back where they were read.
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const RecordPtr &a, const RecordPtr &b) { return a->ordinal < b->ordinal; });
+    sortRows();
+    rebuildVisible();
+    endResetModel();
+    setCurrent(std::min(std::max(m_current, 0), int(m_visible.size()) - 1));
+}
+
+// --- Order and filter -------------------------------------------------------------------------
+
+bool Dataset::lessByIndex(const Record &a, const Record &b) const
+{
+    for (const QString &f : m_indexFields) {
+        const int i = fieldIndex(f);
+        if (i < 0)
+            continue;
+        const int c = compareValues(a.values[i], b.values[i], m_numeric.value(i));
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
+void Dataset::sortRows()
+{
+    if (m_indexFields.isEmpty())
+        return;
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [this](const RecordPtr &a, const RecordPtr &b) { return lessByIndex(*a, *b); });
+}
+
+int Dataset::sortedPosition(const Record &r) const
+{
+    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), r,
+                               [this](const Record &x, const RecordPtr &y) { return lessByIndex(x, *y); });
+    return int(it - m_rows.begin());
+}
+
+void Dataset::setFilter(Filter filter)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_filter = std::move(filter);
+    if (!isOpen())
+        return;
+    beginResetModel();
+    rebuildVisible();
+    endResetModel();
+    setCurrent(0);
+}
+
+// --- Columns ----------------------------------------------------------------------------------
+
+void Dataset::setVisibleFields(const QStringList &fields)
+{
+    beginResetModel();
+    m_visibleFields = fields;
+    endResetModel();
+}
+
+void Dataset::setColumnTitle(const QString &field, const QString &title)
+{
+    m_titles.insert(upper(field), title);
+    const int c = columnOfField(field);
+    if (c >= 0)
+        emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+void Dataset::setDisplayFormat(const QString &field, const QString &format)
+{
+    m_formats.insert(upper(field), format);
+}
+
+void Dataset::setReadOnly(const QString &field, bool readOnly)
+{
+    m_readOnly.insert(upper(field), readOnly);
+}
+
+int Dataset::columnOfField(const QString &field) const
+{
+    if (m_visibleFields.isEmpty())
+        return fieldIndex(field);
+    for (int i = 0; i < m_visibleFields.size(); ++i)
+        if (m_visibleFields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString Dataset::fieldOfColumn(int column) const
+{
+    if (m_visibleFields.isEmpty())
+        return m_fields.value(column);
+    return m_visibleFields.value(column);
+}
+
+QString Dataset::formatValue(const QVariant &value, const QString &format)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    if (format.isEmpty()) {
+        if (value.typeId() == QMetaType::QDate)
+            return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+        if (value.typeId() == QMetaType::QDateTime)
+            return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
+        return value.toString();
+    }
+    // Number formats of the "#,##0.000" kind: decimals after the point, grouping with a comma.
+    const int point = format.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (point >= 0)
+        for (int i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
+            ++decimals;
+    const bool grouping = format.left(point < 0 ? format.size() : point).contains(QLatin1Char(','));
+    QString digits;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        digits = QString::number(value.toDouble(), 'f', decimals);
+    } else {
+        bool ok = false;
+        const Decimal d = Decimal::fromString(value.toString(), &ok);
+        if (!ok)
+            return value.toString();
+        digits = d.toString(decimals);
+    }
+    const QLocale loc;
+    QString intPart = digits, fracPart;
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        intPart = digits.left(dot);
+        fracPart = digits.mid(dot + 1);
+    }
+    bool negative = intPart.startsWith(QLatin1Char('-'));
+    if (negative)
+        intPart.remove(0, 1);
+    if (grouping) {
+        for (int i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, loc.groupSeparator());
+    }
+    QString out = intPart;
+    if (!fracPart.isEmpty())
+        out += loc.decimalPoint() + fracPart;
+    if (negative)
+        out.prepend(loc.negativeSign());
+    return out;
+}
+
+// --- Model ------------------------------------------------------------------------------------
+
+int Dataset::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_visible.size());
+}
+
+int Dataset::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_visibleFields.isEmpty() ? int(m_fields.size()) : int(m_visibleFields.size());
+}
+
+QVariant Dataset::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_visible.size()))
+        return QVariant();
+    const QString field = fieldOfColumn(index.column());
+    const int fi = fieldIndex(field);
+    if (fi < 0)
+        return QVariant();
+    const Record &r = *m_rows[m_visible[index.row()]];
+    const bool editingThis = (m_state == State::Edit) && index.row() == m_current;
+    const QVariant v = editingThis ? m_buffer.value(fi) : r.values.value(fi);
+    switch (role) {
+    case Qt::DisplayRole:
+        return formatValue(v, m_formats.value(upper(field)));
+    case Qt::EditRole:
+        return v;
+    case Qt::TextAlignmentRole: {
+        const bool numeric = !m_formats.value(upper(field)).isEmpty() || v.typeId() == QMetaType::Int ||
+                             v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong;
+        return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const QString field = fieldOfColumn(section);
+    if (role == FieldNameRole)
+        return field;
+    if (role == Qt::DisplayRole)
+        return m_titles.value(upper(field), field);
+    return QVariant();
+}
+
+Qt::ItemFlags Dataset::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !m_readOnly.value(upper(fieldOfColumn(index.column())), false))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool Dataset::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    if (m_readOnly.value(upper(fieldOfColumn(index.column())), false))
+        return false;
+    if (m_current != index.row() && !setRecNo(index.row()))
+        return false;
+    edit();
+    setValue(fieldOfColumn(index.column()), value);
+    return post();
+}

@@ -1,0 +1,394 @@
+#include "Dataset.h"
+#include "Db.h"
+#include "FbClient.h"
+#include "TestEnv.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QtTest>
+
+// The cached dataset against a real embedded database with a small table of its own.
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void fetchesLazily();
+    void editsAreCachedUntilApplied();
+    void updateIsKeyedByOldValues();
+    void insertGetsGeneratedIdOnRefresh();
+    void deleteAndCancelUpdates();
+    void failedApplyKeepsCache();
+    void customStatements();
+    void decimalsAreExact();
+    void filterLocateAndOrder();
+    void displayFormats_data();
+    void displayFormats();
+    void events();
+    void openedInsideTransactionSurvivesCommit();
+    void modelEditsPostAtOnce();
+
+private:
+    int count(const QString &where = QStringLiteral("1=1"));
+    std::unique_ptr<TestEnv> m_env;
+    QString m_db;
+};
+
+void TestDataset::initTestCase()
+{
+    m_env = std::make_unique<TestEnv>();
+    m_db = m_env->path(QStringLiteral("ds.fdb"));
+    FbClient::createDatabase(QString(), m_db, QStringLiteral("SYSDBA"), QString());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QLatin1String(Db::kConnectionName));
+    db.setDatabaseName(m_db);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    for (const char *ddl : {
+             "Create Table T (ID Integer Not Null Primary Key, CODE Varchar(20) Not Null Unique, "
+             "NAME Varchar(50), QTY Decimal(18,4), N Integer)",
+             "Create Generator T_GEN",
+             "Create Trigger T_BI For T Before Insert As Begin If (New.ID Is Null) Then New.ID = Gen_Id(T_GEN, 1); End",
+         })
+        Db::exec(QString::fromLatin1(ddl));
+}
+
+void TestDataset::init()
+{
+    Db::exec(QStringLiteral("Delete From T"));
+    Db::writeStep([] {
+        for (int i = 1; i <= 600; ++i)
+            Db::exec(QStringLiteral("Insert Into T (CODE, NAME, QTY, N) Values (:C, :NAME, :Q, :N)"),
+                     {{QStringLiteral("C"), QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'))},
+                      {QStringLiteral("NAME"), QStringLiteral("name %1").arg(i)},
+                      {QStringLiteral("Q"), QStringLiteral("%1.25").arg(i)},
+                      {QStringLiteral("N"), 600 - i}});
+    });
+}
+
+void TestDataset::cleanupTestCase()
+{
+    QSqlDatabase::database(QLatin1String(Db::kConnectionName)).close();
+    QSqlDatabase::removeDatabase(QLatin1String(Db::kConnectionName));
+}
+
+int TestDataset::count(const QString &where)
+{
+    return Db::scalar(QStringLiteral("Select Count(*) From T Where ") + where).toInt();
+}
+
+void TestDataset::fetchesLazily()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Order By CODE"));
+    ds.open();
+    QVERIFY(ds.rowCount() < 600);
+    QVERIFY(ds.canFetchMore());
+    QCOMPARE(ds.asString("CODE"), QStringLiteral("C0001"));
+    QVERIFY(ds.locate(QStringLiteral("CODE"), QStringLiteral("C0500")));
+    QCOMPARE(ds.asString("NAME"), QStringLiteral("name 500"));
+    QCOMPARE(ds.recordCount(), 600);
+    QVERIFY(!ds.canFetchMore());
+    QVERIFY(ds.last());
+    QCOMPARE(ds.asString("CODE"), QStringLiteral("C0600"));
+    QVERIFY(!ds.next());
+    QVERIFY(ds.eof());
+}
+
+void TestDataset::editsAreCachedUntilApplied()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where CODE = :C"));
+    ds.setParam(QStringLiteral("C"), QStringLiteral("C0002"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.open();
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("changed"));
+    QVERIFY(ds.post());
+    QVERIFY(ds.hasCachedChanges());
+    QCOMPARE(count(QStringLiteral("NAME = 'changed'")), 0);
+    Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
+    ds.commitUpdates();
+    QVERIFY(!ds.hasCachedChanges());
+    QCOMPARE(count(QStringLiteral("NAME = 'changed' And CODE = 'C0002'")), 1);
+    // Only the changed column is written.
+    QCOMPARE(count(QStringLiteral("QTY = 2.25 And CODE = 'C0002'")), 1);
+}
+
+void TestDataset::updateIsKeyedByOldValues()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where CODE In ('C0003', 'C0004') Order By CODE"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.setKeyFields({QStringLiteral("CODE")});
+    ds.open();
+    ds.edit();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("X0003"));
+    ds.post();
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("twice"));
+    ds.post();
+    Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
+    ds.commitUpdates();
+    QCOMPARE(count(QStringLiteral("CODE = 'X0003' And NAME = 'twice'")), 1);
+    QCOMPARE(count(QStringLiteral("CODE = 'C0003'")), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 'C0004' And NAME = 'name 4'")), 1);
+}
+
+void TestDataset::insertGetsGeneratedIdOnRefresh()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where CODE Starting With 'NEW' Order By ID"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.open();
+    QVERIFY(ds.isEmpty());
+    ds.append();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("NEW1"));
+    ds.setValue(QStringLiteral("QTY"), QStringLiteral("1.5"));
+    ds.post();
+    QVERIFY(ds.isNull(QStringLiteral("ID")));
+    Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
+    ds.commitUpdates();
+    ds.refresh();
+    QCOMPARE(ds.recordCount(), 1);
+    QVERIFY(ds.asInt(QStringLiteral("ID")) > 600);
+    QCOMPARE(ds.asDecimal(QStringLiteral("QTY")).toString(), QStringLiteral("1.5000"));
+}
+
+void TestDataset::deleteAndCancelUpdates()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where N < 3 Order By N"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.open();
+    QCOMPARE(ds.recordCount(), 3);
+    ds.first();
+    ds.deleteRecord();
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("edited"));
+    ds.post();
+    ds.append();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("Z1"));
+    ds.post();
+    QCOMPARE(ds.changeCount(), 3);
+    QCOMPARE(ds.recordCount(), 3);
+    ds.cancelUpdates();
+    QCOMPARE(ds.changeCount(), 0);
+    QCOMPARE(ds.recordCount(), 3);
+    ds.first();
+    QCOMPARE(ds.asInt(QStringLiteral("N")), 0);
+    ds.next();
+    QCOMPARE(ds.asString(QStringLiteral("NAME")), QStringLiteral("name 599"));
+
+    ds.first();
+    ds.deleteRecord();
+    Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
+    ds.commitUpdates();
+    QCOMPARE(count(QStringLiteral("N = 0")), 0);
+    QCOMPARE(count(), 599);
+}
+
+void TestDataset::failedApplyKeepsCache()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where N < 2 Order By N"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.open();
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("good"));
+    ds.post();
+    ds.next();
+    ds.edit();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("C0001")); // taken: unique violation
+    ds.post();
+    int failed = -1;
+    Db::startTransaction();
+    failed = ds.applyUpdates();
+    Db::rollback();
+    QCOMPARE(failed, 1);
+    QCOMPARE(ds.lastApplyErrors().size(), 1);
+    QCOMPARE(ds.changeCount(), 2);
+    QCOMPARE(count(QStringLiteral("NAME = 'good'")), 0);
+    // Mended, the same cache applies.
+    ds.edit();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("FREE"));
+    ds.post();
+    Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
+    ds.commitUpdates();
+    QCOMPARE(count(QStringLiteral("NAME = 'good' Or CODE = 'FREE'")), 2);
+}
+
+void TestDataset::customStatements()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select ID, CODE, NAME From T Where CODE = 'C0010'"));
+    ds.setModifySql(QStringLiteral("Update T Set NAME = :NEW_NAME || ' (' || :OLD_NAME || ')', N = -1 Where ID = :OLD_ID"));
+    ds.setInsertSql(QStringLiteral("Insert Into T (CODE, NAME, N) Values (:CODE, :NAME, 77)"));
+    ds.open();
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("new"));
+    ds.post();
+    ds.append();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("K1"));
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("it's"));
+    ds.post();
+    Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
+    ds.commitUpdates();
+    QCOMPARE(Db::scalar(QStringLiteral("Select NAME From T Where CODE = 'C0010' And N = -1")).toString(),
+             QStringLiteral("new (name 10)"));
+    QCOMPARE(Db::scalar(QStringLiteral("Select NAME From T Where CODE = 'K1' And N = 77")).toString(),
+             QStringLiteral("it's"));
+}
+
+void TestDataset::decimalsAreExact()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where CODE = 'C0001'"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.open();
+    const Decimal parent = ds.asDecimal(QStringLiteral("QTY")) + Decimal::fromString(QStringLiteral("9.25"));
+    QCOMPARE(parent.toString(), QStringLiteral("10.5000"));
+    ds.edit();
+    ds.setValue(QStringLiteral("QTY"), (parent - Decimal::fromString(QStringLiteral("2.25"))).toVariant());
+    ds.post();
+    Db::writeStep([&] { ds.applyUpdates(); });
+    ds.commitUpdates();
+    ds.refresh();
+    QCOMPARE(ds.asDecimal(QStringLiteral("QTY")).toString(), QStringLiteral("8.2500"));
+    ds.edit();
+    ds.setValue(QStringLiteral("QTY"), QStringLiteral("123456789.0001"));
+    ds.post();
+    Db::writeStep([&] { ds.applyUpdates(); });
+    ds.commitUpdates();
+    QCOMPARE(Db::scalar(QStringLiteral("Select Cast(QTY As Varchar(30)) From T Where CODE = 'C0001'")).toString(),
+             QStringLiteral("123456789.0001"));
+}
+
+void TestDataset::filterLocateAndOrder()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where N < 10 Order By ID"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.open();
+    ds.setFilter([](const Dataset::Row &r) { return r.value(QStringLiteral("N")).toInt() % 2 == 0; });
+    QCOMPARE(ds.recordCount(), 5);
+    QVERIFY(!ds.locate(QStringLiteral("N"), 3));
+    QVERIFY(ds.locate(QStringLiteral("NAME"), QStringLiteral("NAME 59"), Dataset::LocateOption::CaseInsensitive |
+                                                                             Dataset::LocateOption::PartialKey));
+    QCOMPARE(ds.asInt(QStringLiteral("N")), 8);
+    ds.clearFilter();
+    QCOMPARE(ds.recordCount(), 10);
+    ds.setIndexFieldNames({QStringLiteral("N")});
+    ds.first();
+    QCOMPARE(ds.asInt(QStringLiteral("N")), 0);
+    // A posted row takes its place in the order.
+    ds.append();
+    ds.setValue(QStringLiteral("CODE"), QStringLiteral("MID"));
+    ds.setValue(QStringLiteral("N"), 4);
+    ds.post();
+    ds.first();
+    for (int i = 0; i < 5; ++i)
+        ds.next();
+    QCOMPARE(ds.asString(QStringLiteral("CODE")), QStringLiteral("MID"));
+    // Numeric decimals sort as numbers although they travel as text.
+    ds.setIndexFieldNames({QStringLiteral("QTY")});
+    ds.first();
+    ds.next();
+    QVERIFY(ds.asDecimal(QStringLiteral("QTY")) <= Decimal::fromString(QStringLiteral("592.25")));
+    ds.cancelUpdates();
+}
+
+void TestDataset::displayFormats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("three decimals") << QVariant(QStringLiteral("12.5000")) << "0.000" << "12.500";
+    QTest::newRow("grouping") << QVariant(QStringLiteral("9876.5")) << "#,##0.00" << "9,876.50";
+    QTest::newRow("half to even down") << QVariant(QStringLiteral("0.1245")) << "0.000" << "0.124";
+    QTest::newRow("half to even up") << QVariant(QStringLiteral("0.1255")) << "0.000" << "0.126";
+    QTest::newRow("negative grouping") << QVariant(QStringLiteral("-1234567.1")) << "#,##0.0" << "-1,234,567.1";
+    QTest::newRow("double") << QVariant(2.5) << "0.000" << "2.500";
+    QTest::newRow("integer") << QVariant(7) << "0.00" << "7.00";
+    QTest::newRow("null") << QVariant() << "0.000" << "";
+    QTest::newRow("no format") << QVariant(QStringLiteral("text")) << "" << "text";
+}
+
+void TestDataset::displayFormats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QCOMPARE(Dataset::formatValue(value, format), shown);
+}
+
+void TestDataset::events()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where CODE = 'C0001'"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    QStringList log;
+    ds.beforePost = [&](Dataset &d) {
+        log << QStringLiteral("before");
+        if (d.isNull(QStringLiteral("CODE"))) {
+            d.cancel();
+            throw AbortOperation();
+        }
+    };
+    ds.afterPost = [&](Dataset &) { log << QStringLiteral("after"); };
+    ds.beforeDelete = [&](Dataset &) {
+        log << QStringLiteral("delete");
+        throw AbortOperation();
+    };
+    ds.open();
+    ds.append();
+    QVERIFY(!ds.post()); // empty code: discarded
+    QCOMPARE(ds.state(), Dataset::State::Browse);
+    QCOMPARE(ds.changeCount(), 0);
+    ds.edit();
+    ds.setValue(QStringLiteral("NAME"), QStringLiteral("x"));
+    QVERIFY(ds.post());
+    ds.deleteRecord(); // refused by the handler
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(log, (QStringList{"before", "before", "after", "delete"}));
+}
+
+void TestDataset::openedInsideTransactionSurvivesCommit()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Order By ID"));
+    Db::writeStep([&] { ds.open(); });
+    QCOMPARE(ds.recordCount(), 600);
+}
+
+void TestDataset::modelEditsPostAtOnce()
+{
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select ID, CODE, QTY From T Where N < 2 Order By N"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.setVisibleFields({QStringLiteral("CODE"), QStringLiteral("QTY")});
+    ds.setColumnTitle(QStringLiteral("QTY"), QStringLiteral("Qty"));
+    ds.setDisplayFormat(QStringLiteral("QTY"), QStringLiteral("0.000"));
+    ds.setReadOnly(QStringLiteral("CODE"));
+    ds.open();
+    QCOMPARE(ds.columnCount(), 2);
+    QCOMPARE(ds.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Qty"));
+    QCOMPARE(ds.headerData(1, Qt::Horizontal, Dataset::FieldNameRole).toString(), QStringLiteral("QTY"));
+    QCOMPARE(ds.data(ds.index(0, 1)).toString(), QStringLiteral("600.250"));
+    QVERIFY(!ds.setData(ds.index(1, 0), QStringLiteral("nope")));
+    QSignalSpy changed(&ds, &Dataset::currentChanged);
+    QVERIFY(ds.setData(ds.index(1, 1), QStringLiteral("3")));
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(ds.recNo(), 1);
+    QCOMPARE(ds.data(ds.index(1, 1)).toString(), QStringLiteral("3.000"));
+    QCOMPARE(ds.changeCount(), 1);
+    ds.cancelUpdates();
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"
