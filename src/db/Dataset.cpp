@@ -549,6 +549,8 @@ void Dataset::insert()
     m_insertAt = m_current < 0 ? -1 : m_current;
     m_state = State::Insert;
     emit stateChanged(m_state);
+    if (!m_generatedField.isEmpty() && hasField(m_generatedField))
+        m_buffer[fieldIndex(m_generatedField)] = --m_tempKey;
     if (onNewRecord)
         onNewRecord(*this);
 }
@@ -563,6 +565,8 @@ void Dataset::append()
     m_insertAt = -1;
     m_state = State::Insert;
     emit stateChanged(m_state);
+    if (!m_generatedField.isEmpty() && hasField(m_generatedField))
+        m_buffer[fieldIndex(m_generatedField)] = --m_tempKey;
     if (onNewRecord)
         onNewRecord(*this);
 }
@@ -796,8 +800,10 @@ void Dataset::applyOne(const Record &r)
             if (i < 0)
                 continue;
             if (r.status == Status::Inserted) {
-                // Empty generated keys are left to the database.
+                // Empty and temporary generated keys are left to the database.
                 if (r.values[i].isNull() && m_keyFields.contains(c, Qt::CaseInsensitive))
+                    continue;
+                if (c.compare(m_generatedField, Qt::CaseInsensitive) == 0)
                     continue;
                 names.append(c);
                 setValues.append(r.values[i]);

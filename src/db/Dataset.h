@@ -66,6 +66,9 @@ public:
     void setUpdateTable(const QString &table) { m_updateTable = table; }
     const QString &updateTable() const { return m_updateTable; }
     void setKeyFields(const QStringList &fields) { m_keyFields = fields; }
+    // A key the database generates: new rows carry a temporary negative value until the
+    // dataset is re-read, and the insert leaves the field to the database.
+    void setGeneratedField(const QString &field) { m_generatedField = field; }
     // Custom statements for applying changes. Parameters :NEW_<field> and :<field> take the
     // posted value, :OLD_<field> the value as read.
     void setInsertSql(const QString &sql) { m_insertSql = sql; }
@@ -211,6 +214,8 @@ private:
     QVariantMap m_params;
     QString m_updateTable;
     QStringList m_keyFields{QStringLiteral("ID")};
+    QString m_generatedField;
+    qint64 m_tempKey = 0;
     QString m_insertSql, m_modifySql, m_deleteSql;
     bool m_cached = true;
     QStringList m_indexFields;

@@ -58,6 +58,9 @@ void startTransaction()
 
 void commit()
 {
+    // A step inside another step finds the transaction already ended by the inner commit.
+    if (!g_inTransaction)
+        return;
     QSqlDatabase db = connection();
     const bool ok = db.commit();
     g_inTransaction = false;

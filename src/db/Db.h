@@ -26,7 +26,7 @@ inline constexpr qint64 kIscNoPermission = 335544352;
 // it back; everything else goes through `inTransaction`.
 bool inTransaction();
 void startTransaction();
-void commit();
+void commit(); // nothing to do when no transaction is active
 void rollback();
 
 // A writing step: starts the transaction when none is active, runs `step`, commits at its

@@ -144,13 +144,15 @@ void TestDataset::insertGetsGeneratedIdOnRefresh()
     Dataset ds(QStringLiteral("qryT"));
     ds.setSql(QStringLiteral("Select * From T Where CODE Starting With 'NEW' Order By ID"));
     ds.setUpdateTable(QStringLiteral("T"));
+    ds.setGeneratedField(QStringLiteral("ID"));
     ds.open();
     QVERIFY(ds.isEmpty());
     ds.append();
     ds.setValue(QStringLiteral("CODE"), QStringLiteral("NEW1"));
     ds.setValue(QStringLiteral("QTY"), QStringLiteral("1.5"));
     ds.post();
-    QVERIFY(ds.isNull(QStringLiteral("ID")));
+    // A temporary key until the database assigns the real one.
+    QVERIFY(ds.asInt(QStringLiteral("ID")) < 0);
     Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
     ds.commitUpdates();
     ds.refresh();
