@@ -1,0 +1,485 @@
+#include "TdmPlan.h"
+
+#include "DataModuleConnection.h"
+#include "Db.h"
+#include "Prompts.h"
+
+namespace {
+
+// Every Plans column but the two images: a project's plans are listed without reading their
+// drawings, and the current plan's image is read on its own when the plan opens.
+const char *const kPlanColumns =
+    "ID, PROJECT, DESCRIPTION, SCREENSCALE, ROTATION, CALIBRATED, CALIBRATIONFACTORX, CALIBRATIONFACTORY, "
+    "CALIBRATIONFACTORXY, NEXTMULTILINEID, RESIZED, DRAWINGSCALE, DRAWINGSIZE, DPI, SECTIONID, ROTATIONTILT, "
+    "PLANSCALE, TUOM, UOM, FILEPATH, FILENAME";
+
+TDataModuleConnection &connectionModule()
+{
+    if (!DataModuleConnection)
+        throw AppError(QStringLiteral("No database connection"));
+    return *DataModuleConnection;
+}
+
+// The columns a caller may name for a delete; anything else is refused.
+QString itemColumn(const QString &column)
+{
+    if (column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ID");
+    if (column.compare(QLatin1String("MultilineID"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("MultilineID");
+    throw AppError(QStringLiteral("Unknown item column: ") + column);
+}
+
+QString groupColumn(const QString &column)
+{
+    if (column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ItemID");
+    if (column.compare(QLatin1String("ObjID"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("ObjID");
+    throw AppError(QStringLiteral("Unknown group column: ") + column);
+}
+
+} // namespace
+
+TdmPlan::TdmPlan(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmPlan"));
+
+    qryHeader.setUpdateTable(QStringLiteral("PlanHeader"));
+    qryHeader.setGeneratedField(QStringLiteral("ID"));
+    qryHeader.setCachedUpdates(false);
+
+    qryPlan.setUpdateTable(QStringLiteral("Plans"));
+    qryPlan.setGeneratedField(QStringLiteral("ID"));
+    hookCached(qryPlan, false);
+
+    qrySection.setUpdateTable(QStringLiteral("PlanSection"));
+    qrySection.setGeneratedField(QStringLiteral("ID"));
+    hookCached(qrySection, false);
+
+    qryDetail.setUpdateTable(QStringLiteral("PlanItem"));
+    qryDetail.setIndexFieldNames({QStringLiteral("ITEMNO")});
+    hookCached(qryDetail, true);
+
+    qryItemGroup.setUpdateTable(QStringLiteral("PlanItemGroup"));
+    qryItemGroup.setGeneratedField(QStringLiteral("ID"));
+    qryItemGroup.setFilter([](const Dataset::Row &r) {
+        const QVariant v = r.value(QStringLiteral("ISREMOVEDAREA"));
+        return v.isNull() || v.toInt() != 1;
+    });
+    hookCached(qryItemGroup, true);
+
+    qryDetailAss.setUpdateTable(QStringLiteral("PlanAss"));
+    qryDetailAss.setGeneratedField(QStringLiteral("ID"));
+    hookCached(qryDetailAss, true);
+
+    qryDefault.setUpdateTable(QStringLiteral("Defaults_Plan"));
+    hookCached(qryDefault, false);
+
+    for (Dataset *ds : {&qryDetail, &qryItemGroup, &qryDetailAss}) {
+        for (const char *f : {"QTY", "COST", "FIT", "PLANQTY"})
+            ds->setDisplayFormat(QString::fromLatin1(f), QStringLiteral("0.000"));
+    }
+}
+
+TdmPlan::~TdmPlan()
+{
+    // Nothing is written on the way out when the connection is already gone.
+    for (Dataset *ds : {&qryHeader, &qryPlan, &qrySection, &qryDetail, &qryItemGroup, &qryDetailAss, &qryDefault,
+                        &qryPlanSize}) {
+        ds->beforeClose = nullptr;
+        ds->close();
+    }
+}
+
+void TdmPlan::hookCached(Dataset &ds, bool discardEmptyId)
+{
+    if (discardEmptyId) {
+        ds.beforePost = [](Dataset &d) {
+            if (d.isNull(QStringLiteral("ID"))) {
+                d.cancel();
+                throw AbortOperation();
+            }
+        };
+    }
+    ds.afterPost = [](Dataset &d) {
+        connectionModule().ApplyUpdates(d);
+        d.refresh();
+    };
+    ds.afterDelete = [](Dataset &d) {
+        connectionModule().ApplyUpdates(d);
+        d.refresh();
+    };
+    ds.beforeClose = [](Dataset &d) {
+        if (DataModuleConnection && Db::connection().isOpen())
+            DataModuleConnection->CommitCache(d, false);
+    };
+}
+
+QVariantMap TdmPlan::scope() const
+{
+    return {{QStringLiteral("Project"), FProject},
+            {QStringLiteral("PlanID"), FPlanID},
+            {QStringLiteral("SectionID"), sectionForWrite()}};
+}
+
+void TdmPlan::openDataset(Dataset &ds, const QString &errorText)
+{
+    try {
+        ds.close();
+        ds.open();
+    } catch (const std::exception &) {
+        prompts().error(errorText);
+        throw;
+    }
+}
+
+void TdmPlan::SelectHeader(const QString &project)
+{
+    qryHeader.close();
+    qryHeader.setSql(QStringLiteral("Select * From PlanHeader Where Project = :Project"));
+    qryHeader.setParam(QStringLiteral("Project"), project);
+    openDataset(qryHeader, QStringLiteral("Error Opening Plan Header"));
+    FProject = qryHeader.isEmpty() ? QString() : qryHeader.asString(QStringLiteral("PROJECT"));
+}
+
+void TdmPlan::SelectPlans(const QString &project)
+{
+    qryPlan.close();
+    qryPlan.setSql(QStringLiteral("Select %1 From Plans Where Project = :Project Order By Description")
+                       .arg(QLatin1String(kPlanColumns)));
+    qryPlan.setParam(QStringLiteral("Project"), project);
+    openDataset(qryPlan, QStringLiteral("Error Opening Plans"));
+    qryPlan.first();
+    FPlanID = qryPlan.isEmpty() ? 0 : qryPlan.asInt(QStringLiteral("ID"));
+}
+
+void TdmPlan::SelectPlanSections(const QString &project, int planId)
+{
+    qrySection.close();
+    qrySection.setSql(QStringLiteral(
+        "Select * From PlanSection Where Project = :Project And PlanID = :PlanID Order By Description"));
+    qrySection.setParam(QStringLiteral("Project"), project);
+    qrySection.setParam(QStringLiteral("PlanID"), planId);
+    openDataset(qrySection, QStringLiteral("Error Opening Section"));
+    qrySection.first();
+    FPlanSectionID = qrySection.isEmpty() ? 0 : qrySection.asInt(QStringLiteral("ID"));
+}
+
+void TdmPlan::SelectPlanItems(const QString &project, int planId, int sectionId)
+{
+    qryDetail.close();
+    qryDetail.setSql(QStringLiteral(
+        "Select ID, Project,SectionID, Un, PlanID, Kit, KitID, ShapeType, ItemNo, MultiLineID, StrokeFillColor, "
+        "StrokeBrushColor , StrokeBrushThickness, LineType, LineLength, DropLength, PositionX, PositionY, Width, "
+        "Height, Caption_PositionX, Caption_PositionY , Description, Qty, STARTPOINTX, STARTPOINTY, ENDPOINTY, "
+        "ENDPOINTX, Cost, Fit, IsRemovedArea, ParentID, UOM  From PlanItem Where Project = :Project And PlanID = "
+        ":PlanID And SectionID = :SectionID Order By ID"));
+    qryDetail.setParam(QStringLiteral("Project"), project);
+    qryDetail.setParam(QStringLiteral("PlanID"), planId);
+    qryDetail.setParam(QStringLiteral("SectionID"), sectionId);
+    openDataset(qryDetail, QStringLiteral("Error Opening Detail"));
+}
+
+void TdmPlan::SelectPlanItemGroups(const QString &project, int planId, int sectionId)
+{
+    qryItemGroup.close();
+    qryItemGroup.setSql(QStringLiteral(
+        "Select ID, Project, PlanID, SectionID, ItemID, ObjID, KitID, Un, ShapeType, Description, Qty, Cost, Fit, "
+        "IsMultiline, IsRemovedArea, ParentID, UOM  From PlanItemGroup Where Project = :Project And PlanID = "
+        ":PlanID And SectionID = :SectionID Order By ID"));
+    qryItemGroup.setParam(QStringLiteral("Project"), project);
+    qryItemGroup.setParam(QStringLiteral("PlanID"), planId);
+    qryItemGroup.setParam(QStringLiteral("SectionID"), sectionId);
+    openDataset(qryItemGroup, QStringLiteral("Error Opening Groups"));
+}
+
+void TdmPlan::SelectPlanAss(const QString &project, int planId, int sectionId)
+{
+    qryDetailAss.close();
+    qryDetailAss.setSql(QStringLiteral("Select * From PlanAss Where Project = :Project And PlanID = :PlanID And "
+                                       "SectionID = :SectionID Order By ID "));
+    qryDetailAss.setParam(QStringLiteral("Project"), project);
+    qryDetailAss.setParam(QStringLiteral("PlanID"), planId);
+    qryDetailAss.setParam(QStringLiteral("SectionID"), sectionId);
+    openDataset(qryDetailAss, QStringLiteral("Error Opening Detail Assembly"));
+}
+
+void TdmPlan::SelectDefaults()
+{
+    qryDefault.close();
+    qryDefault.setSql(QStringLiteral("Select * From Defaults_Plan"));
+    qryDefault.open();
+}
+
+void TdmPlan::SelectPlanSizes()
+{
+    qryPlanSize.close();
+    qryPlanSize.setSql(QStringLiteral("Select * From PlanSize Order By ID"));
+    qryPlanSize.open();
+}
+
+int TdmPlan::GetNextPlanItemID()
+{
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT NEXT VALUE FOR PlanItem_NO_GEN AS GEN_ID FROM RDB$DATABASE"));
+    if (!q.next())
+        throw AppError(QStringLiteral("No value from PlanItem_NO_GEN"));
+    return q.value(QStringLiteral("GEN_ID")).toInt();
+}
+
+QString TdmPlan::GetPartTOM(const QString &un)
+{
+    return Db::scalar(QStringLiteral("Select TOM\nFrom Part\nWhere UN = :UN"), {{QStringLiteral("UN"), un}})
+        .toString();
+}
+
+void TdmPlan::AddPlanItem(const TPlanItemData &item)
+{
+    Dataset &d = qryDetail;
+    d.append();
+    d.setValue(QStringLiteral("ID"), item.ID);
+    d.setValue(QStringLiteral("PROJECT"), FProject);
+    d.setValue(QStringLiteral("PLANID"), FPlanID);
+    d.setValue(QStringLiteral("SECTIONID"), sectionForWrite());
+    d.setValue(QStringLiteral("QTY"), item.Qty.toVariant());
+    d.setValue(QStringLiteral("COST"), item.Cost.toVariant());
+    d.setValue(QStringLiteral("FIT"), item.Fit.toVariant());
+    d.setValue(QStringLiteral("ITEMNO"), item.ItemNo);
+    d.setValue(QStringLiteral("DESCRIPTION"), item.Description);
+    d.setValue(QStringLiteral("UN"), item.UN);
+    d.setValue(QStringLiteral("KIT"), item.Kit);
+    d.setValue(QStringLiteral("KITID"), item.KitID);
+    d.setValue(QStringLiteral("SHAPETYPE"), item.ShapeType);
+    d.setValue(QStringLiteral("STROKEBRUSHCOLOR"), item.Colour);
+    d.setValue(QStringLiteral("STROKEFILLCOLOR"), item.Colour);
+    d.setValue(QStringLiteral("STROKEBRUSHTHICKNESS"), item.LineWidth);
+    d.setValue(QStringLiteral("MULTILINEID"), item.MultiLineID);
+    d.setValue(QStringLiteral("LINETYPE"), item.LineType);
+    d.setValue(QStringLiteral("LINELENGTH"), item.LineLength);
+    d.setValue(QStringLiteral("DROPLENGTH"), item.DropLength);
+    d.setValue(QStringLiteral("POSITIONX"), item.PositionX);
+    d.setValue(QStringLiteral("POSITIONY"), item.PositionY);
+    d.setValue(QStringLiteral("WIDTH"), item.Width);
+    d.setValue(QStringLiteral("HEIGHT"), item.Height);
+    d.setValue(QStringLiteral("CAPTION_POSITIONX"), item.CaptionX);
+    d.setValue(QStringLiteral("CAPTION_POSITIONY"), item.CaptionY);
+    d.setValue(QStringLiteral("STARTPOINTX"), item.StartX);
+    d.setValue(QStringLiteral("STARTPOINTY"), item.StartY);
+    d.setValue(QStringLiteral("ENDPOINTX"), item.EndX);
+    d.setValue(QStringLiteral("ENDPOINTY"), item.EndY);
+    d.setValue(QStringLiteral("ISREMOVEDAREA"), item.IsRemovedArea);
+    d.setValue(QStringLiteral("PARENTID"), item.ParentID);
+    d.setValue(QStringLiteral("UOM"), item.UOM);
+    d.post();
+}
+
+void TdmPlan::AddPlanItemGroup(int multiLine, const QString &description, const QString &un, int itemId, int objId,
+                               int kitId, int shapeType, const Decimal &qty, const Decimal &cost, const Decimal &fit,
+                               int isRemovedArea, int parentId, const QString &uom)
+{
+    auto appendGroup = [&](bool withQty) {
+        Dataset &g = qryItemGroup;
+        g.append();
+        g.setValue(QStringLiteral("PROJECT"), FProject);
+        g.setValue(QStringLiteral("PLANID"), FPlanID);
+        g.setValue(QStringLiteral("SECTIONID"), sectionForWrite());
+        g.setValue(QStringLiteral("UN"), un);
+        g.setValue(QStringLiteral("ITEMID"), itemId);
+        g.setValue(QStringLiteral("OBJID"), objId);
+        g.setValue(QStringLiteral("KITID"), kitId);
+        if (withQty)
+            g.setValue(QStringLiteral("QTY"), qty.toVariant());
+        g.setValue(QStringLiteral("COST"), cost.toVariant());
+        g.setValue(QStringLiteral("FIT"), fit.toVariant());
+        g.setValue(QStringLiteral("DESCRIPTION"), description);
+        g.setValue(QStringLiteral("SHAPETYPE"), shapeType);
+        g.setValue(QStringLiteral("ISMULTILINE"), withQty ? 0 : 1);
+        g.setValue(QStringLiteral("ISREMOVEDAREA"), isRemovedArea);
+        g.setValue(QStringLiteral("PARENTID"), parentId);
+        g.setValue(QStringLiteral("UOM"), uom);
+        g.post();
+    };
+    if (multiLine == 0) {
+        appendGroup(true);
+        return;
+    }
+    // The first segment of a path or area creates its group; later segments add nothing.
+    Db::writeStep([&] {
+        QVariantMap p = scope();
+        p.insert(QStringLiteral("ID"), objId);
+        QSqlQuery q = Db::exec(QStringLiteral("Select ID From PlanItemGroup  Where Project = :Project And PlanID = "
+                                              ":PlanID And SectionID = :SectionID And OBJID = :ID"),
+                               p);
+        if (!q.next())
+            appendGroup(false);
+    });
+}
+
+void TdmPlan::AddPlanItemAssDetail(int itemId, int objId, int kitId, const Decimal &qty, const Decimal &fit,
+                                   const QString &un, const QString &uom, const Decimal &planQty)
+{
+    Dataset &a = qryDetailAss;
+    a.append();
+    a.setValue(QStringLiteral("PROJECT"), FProject);
+    a.setValue(QStringLiteral("PLANID"), FPlanID);
+    a.setValue(QStringLiteral("SECTIONID"), sectionForWrite());
+    a.setValue(QStringLiteral("ITEMID"), itemId);
+    a.setValue(QStringLiteral("OBJID"), objId);
+    a.setValue(QStringLiteral("KITID"), kitId);
+    a.setValue(QStringLiteral("QTY"), qty.toVariant());
+    a.setValue(QStringLiteral("FIT"), fit.toVariant());
+    a.setValue(QStringLiteral("UN"), un);
+    a.setValue(QStringLiteral("UOM"), uom);
+    a.setValue(QStringLiteral("PLANQTY"), planQty.toVariant());
+    a.post();
+}
+
+void TdmPlan::EditPlanItem(int itemId, const Decimal &qty, const QString &description, const QString &un, int kit,
+                           int kitId, const Decimal &fit, const Decimal &cost, const QString &uom)
+{
+    Dataset &d = qryDetail;
+    if (!d.locate(QStringLiteral("ID"), itemId))
+        return;
+    Db::writeStep([&] {
+        d.edit();
+        d.setValue(QStringLiteral("QTY"), qty.toVariant());
+        d.setValue(QStringLiteral("DESCRIPTION"), description);
+        d.setValue(QStringLiteral("UN"), un);
+        d.setValue(QStringLiteral("KIT"), kit);
+        d.setValue(QStringLiteral("KITID"), kitId);
+        d.setValue(QStringLiteral("FIT"), fit.toVariant());
+        d.setValue(QStringLiteral("COST"), cost.toVariant());
+        d.setValue(QStringLiteral("UOM"), uom);
+        d.post();
+    });
+}
+
+void TdmPlan::PopulatePlanItemGroups(const QString &tool, const TAreaResult *area)
+{
+    Dataset &d = qryDetail;
+    if (!d.last())
+        return;
+    const QVariant multi = d.value(QStringLiteral("MULTILINEID"));
+    if (multi.isNull())
+        return;
+    const int objId = multi.toInt();
+    if (objId == 0) {
+        if (d.asDecimal(QStringLiteral("QTY")).isZero())
+            d.deleteRecord();
+        return;
+    }
+    const bool path = tool == QLatin1String("rbPath");
+    const bool isArea = tool == QLatin1String("rbArea") && area;
+    if (!path && !isArea)
+        return;
+    Db::writeStep([&] {
+        QVariantMap p = scope();
+        p.insert(QStringLiteral("ID"), objId);
+        QVariant qty;
+        if (path) {
+            qty = Db::scalar(QStringLiteral("Select Sum(Qty) As Qty From PlanItem Where Project = :Project And "
+                                            "PlanID = :PlanID And SectionID = :SectionID And MultilineID = :ID"),
+                             p);
+        } else {
+            qty = area->Quantity.toVariant();
+        }
+        QVariantMap u = p;
+        u.insert(QStringLiteral("Qty"), qty);
+        Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where Project = :Project And PlanID = :PlanID "
+                                "And SectionID = :SectionID And ObjID = :ID"),
+                 u);
+        if (isArea && area->CutOut) {
+            QVariantMap pp = scope();
+            pp.insert(QStringLiteral("ID"), area->ParentGroupID);
+            pp.insert(QStringLiteral("Qty"), (area->ParentQtyAtStart - area->Quantity).toVariant());
+            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where Project = :Project And PlanID = "
+                                    ":PlanID And SectionID = :SectionID And ID = :ID"),
+                     pp);
+        }
+    });
+    SelectPlanItemGroups(FProject, FPlanID, FPlanSectionID);
+}
+
+void TdmPlan::DeletePlanItem(int number, const QString &column)
+{
+    const QString col = itemColumn(column);
+    Db::writeStep([&] {
+        QVariantMap p = scope();
+        p.insert(QStringLiteral("N"), number);
+        Db::exec(QStringLiteral("Delete From PlanItem Where Project = :Project And PlanID = :PlanID And SectionID "
+                                "= :SectionID And %1 = :N")
+                     .arg(col),
+                 p);
+    });
+    qryDetail.refresh();
+    DeletePlanAss(number, col == QLatin1String("ID") ? QStringLiteral("ItemID") : QStringLiteral("ObjID"));
+}
+
+void TdmPlan::DeletePlanAss(int number, const QString &column)
+{
+    const QString col = groupColumn(column);
+    Db::writeStep([&] {
+        QVariantMap p = scope();
+        p.insert(QStringLiteral("N"), number);
+        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project And PlanID = :PlanID And SectionID = "
+                                ":SectionID And %1 = :N")
+                     .arg(col),
+                 p);
+    });
+    if (qryDetailAss.isOpen())
+        qryDetailAss.refresh();
+}
+
+void TdmPlan::DeletePlanGroupItems(int number, const QString &column)
+{
+    const QString col = groupColumn(column);
+    Db::writeStep([&] {
+        QVariantMap p = scope();
+        p.insert(QStringLiteral("N"), number);
+        QSqlQuery q = Db::exec(QStringLiteral("Select IsRemovedArea, ParentID, Qty From PlanItemGroup Where Project "
+                                              "= :Project And PlanID = :PlanID And SectionID = :SectionID And %1 = :N")
+                                   .arg(col),
+                               p);
+        if (q.next() && q.value(0).toInt() == 1) {
+            // A cut-out gives its area back to the area it was cut from, exactly.
+            const int parent = q.value(1).toInt();
+            const Decimal cut = Decimal::fromVariant(q.value(2));
+            const Decimal parentQty = Decimal::fromVariant(
+                Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"), {{QStringLiteral("ID"), parent}}));
+            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
+                     {{QStringLiteral("Qty"), (parentQty + cut).toVariant()}, {QStringLiteral("ID"), parent}});
+        }
+        Db::exec(QStringLiteral("Delete From PlanItemGroup Where Project = :Project And PlanID = :PlanID And "
+                                "SectionID = :SectionID And %1 = :N")
+                     .arg(col),
+                 p);
+        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project And PlanID = :PlanID And SectionID = "
+                                ":SectionID And %1 = :N")
+                     .arg(col),
+                 p);
+    });
+    if (qryItemGroup.isOpen())
+        qryItemGroup.refresh();
+}
+
+void TdmPlan::DeleteProject(const QString &project)
+{
+    Db::writeStep([&] {
+        const QVariantMap p{{QStringLiteral("Project"), project}};
+        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project"), p);
+        Db::exec(QStringLiteral("Delete From PlanItem Where Project = :Project"), p);
+        Db::exec(QStringLiteral("Delete From PlanItemGroup Where Project = :Project"), p);
+        Db::exec(QStringLiteral("Delete From PlanSection Where Project = :Project"), p);
+        Db::exec(QStringLiteral("Delete From Plans Where Project = :Project"), p);
+        Db::exec(QStringLiteral("Delete From PlanHeader Where Project = :Project"), p);
+    });
+}
+
+void TdmPlan::CloseAll()
+{
+    for (Dataset *ds : {&qryDetailAss, &qryItemGroup, &qryDetail, &qrySection, &qryPlan, &qryHeader})
+        ds->close();
+    FProject.clear();
+    FPlanID = -1;
+    FPlanSectionID = 0;
+}

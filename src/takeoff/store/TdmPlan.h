@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Dataset.h"
+#include "Decimal.h"
+
+#include <QObject>
+#include <QString>
+
+// One take-off element as it is stored in PlanItem.
+struct TPlanItemData {
+    int ID = 0; // from PlanItem_NO_GEN
+    Decimal Qty;
+    Decimal Cost;
+    Decimal Fit;
+    int ItemNo = 0;
+    QString Description;
+    QString UN;
+    int Kit = 0;
+    int KitID = 0;
+    int ShapeType = 0;
+    int Colour = 0;
+    double LineWidth = 1;
+    int MultiLineID = 0;
+    int LineType = 0;
+    double LineLength = 0;
+    double DropLength = 0;
+    double PositionX = 0;
+    double PositionY = 0;
+    double Width = 0;
+    double Height = 0;
+    double CaptionX = 0;
+    double CaptionY = 0;
+    double StartX = 0;
+    double StartY = 0;
+    double EndX = 0;
+    double EndY = 0;
+    int IsRemovedArea = 0;
+    int ParentID = 0;
+    QString UOM;
+};
+
+// The area just finished, for the group quantity written when an area ends.
+struct TAreaResult {
+    Decimal Quantity;           // the area's quantity, depth applied and rounded
+    bool CutOut = false;        // the area is cut out of another
+    int ParentGroupID = 0;      // the area it is cut from
+    Decimal ParentQtyAtStart;   // the parent's quantity when the cut-out began
+};
+
+// The take-off data module: the current project, plan and section, and the datasets the main
+// window reads and writes the take-off through.
+class TdmPlan : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmPlan(QObject *parent = nullptr);
+    ~TdmPlan() override;
+
+    QString FProject;
+    int FPlanID = -1;
+    int FPlanSectionID = 0;
+
+    Dataset qryHeader{QStringLiteral("qryHeader")};
+    Dataset qryPlan{QStringLiteral("qryPlan")};
+    Dataset qrySection{QStringLiteral("qrySection")};
+    Dataset qryDetail{QStringLiteral("qryDetail")};
+    Dataset qryItemGroup{QStringLiteral("qryItemGroup")};
+    Dataset qryDetailAss{QStringLiteral("qryDetailAss")};
+    Dataset qryDefault{QStringLiteral("qryDefault")};
+    Dataset qryPlanSize{QStringLiteral("qryPlanSize")};
+
+    // Opening. Each shows its error text and passes the failure on.
+    void SelectHeader(const QString &project);
+    void SelectPlans(const QString &project);
+    void SelectPlanSections(const QString &project, int planId);
+    void SelectPlanItems(const QString &project, int planId, int sectionId);
+    void SelectPlanItemGroups(const QString &project, int planId, int sectionId);
+    void SelectPlanAss(const QString &project, int planId, int sectionId);
+    void SelectDefaults();
+    void SelectPlanSizes();
+
+    // The next PlanItem ID from its sequence.
+    int GetNextPlanItemID();
+    // A component part's unit of measure (empty when the part is gone).
+    QString GetPartTOM(const QString &un);
+
+    // Writing.
+    void AddPlanItem(const TPlanItemData &item);
+    void AddPlanItemGroup(int multiLine, const QString &description, const QString &un, int itemId, int objId,
+                          int kitId, int shapeType, const Decimal &qty, const Decimal &cost, const Decimal &fit,
+                          int isRemovedArea, int parentId, const QString &uom);
+    void AddPlanItemAssDetail(int itemId, int objId, int kitId, const Decimal &qty, const Decimal &fit,
+                              const QString &un, const QString &uom, const Decimal &planQty);
+    void EditPlanItem(int itemId, const Decimal &qty, const QString &description, const QString &un, int kit,
+                      int kitId, const Decimal &fit, const Decimal &cost, const QString &uom);
+    // Finishes the quantities of the last object when a measure ends. `area` carries the area
+    // just drawn for the "rbArea" tool.
+    void PopulatePlanItemGroups(const QString &tool, const TAreaResult *area = nullptr);
+    void DeletePlanItem(int number, const QString &column);       // "ID" or "MultilineID"
+    void DeletePlanGroupItems(int number, const QString &column); // "ItemID" or "ObjID"
+    void DeletePlanAss(int number, const QString &column);        // "ItemID" or "ObjID"
+    void DeleteProject(const QString &project);
+
+    // Closes every dataset (writing what is left in their caches) and forgets the context.
+    void CloseAll();
+
+private:
+    void openDataset(Dataset &ds, const QString &errorText);
+    void hookCached(Dataset &ds, bool discardEmptyId);
+    int sectionForWrite() const { return FPlanSectionID < 0 ? 0 : FPlanSectionID; }
+    QVariantMap scope() const;
+};
