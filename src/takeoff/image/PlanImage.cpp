@@ -1,0 +1,425 @@
+#include "PlanImage.h"
+
+#include "AppError.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace PlanImage {
+
+namespace {
+
+constexpr int FileHeaderSize = 14;
+constexpr int InfoHeaderSize = 40;
+constexpr int BmpHeaderSize = FileHeaderSize + InfoHeaderSize;
+// Enough of the stream to read the file header, the information header and BI_BITFIELDS masks.
+constexpr int HeadBytes = BmpHeaderSize + 12;
+// The stored format's compression level (zlib's default); higher levels cost far more time.
+constexpr int CompressionLevel = 6;
+// DEFLATE never expands more than about 1032:1, so a header promising more than that from the
+// blob is lying; this catches corrupt headers before a huge allocation.
+constexpr quint64 MaxInflateRatio = 1100;
+
+const QString OutOfMemory = QStringLiteral("Out of memory");
+
+QString damaged(const QString &why)
+{
+    return QStringLiteral("The plan image is damaged: %1").arg(why);
+}
+
+quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+quint32 le32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+void put16(uchar *p, quint16 v)
+{
+    p[0] = uchar(v);
+    p[1] = uchar(v >> 8);
+}
+void put32(uchar *p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uchar(v >> (8 * i));
+}
+
+struct BmpLayout {
+    int width = 0;
+    int height = 0; // rows, always positive
+    bool bottomUp = true;
+    int bits = 0;  // 24 or 32
+    quint64 offset = 0;  // where the pixels start
+    quint64 stride = 0;  // bytes per stored row, padded to 4
+    quint64 total() const { return offset + stride * quint64(height); }
+};
+
+// Reads the headers; `available` is how many header bytes could be read.
+BmpLayout parseHeader(const uchar *h, qsizetype available)
+{
+    if (available < BmpHeaderSize || h[0] != 'B' || h[1] != 'M')
+        throw AppError(damaged(QStringLiteral("it does not hold a bitmap.")));
+    const quint32 infoSize = le32(h + 14);
+    if (infoSize < InfoHeaderSize || infoSize > 1024)
+        throw AppError(damaged(QStringLiteral("its bitmap header is not valid.")));
+    BmpLayout l;
+    const qint32 w = qint32(le32(h + 18));
+    const qint32 hgt = qint32(le32(h + 22));
+    const quint16 planes = le16(h + 26);
+    l.bits = le16(h + 28);
+    const quint32 compression = le32(h + 30);
+    if (w <= 0 || hgt == 0 || hgt == INT_MIN || planes != 1)
+        throw AppError(damaged(QStringLiteral("its bitmap header is not valid.")));
+    if (l.bits != 32 && l.bits != 24)
+        throw AppError(QStringLiteral("The plan image is a %1-bit bitmap, which cannot be read.").arg(l.bits));
+    constexpr quint32 BiRgb = 0, BiBitfields = 3;
+    if (compression == BiBitfields && l.bits == 32) {
+        // Only the usual layout (blue, green, red in the low bytes) is meant by a plan image.
+        if (available < HeadBytes || le32(h + 54) != 0x00FF0000u || le32(h + 58) != 0x0000FF00u ||
+            le32(h + 62) != 0x000000FFu)
+            throw AppError(QStringLiteral("The plan image uses a bitmap colour layout that cannot be read."));
+    } else if (compression != BiRgb) {
+        throw AppError(QStringLiteral("The plan image is a compressed bitmap, which cannot be read."));
+    }
+    l.width = w;
+    l.height = hgt < 0 ? -hgt : hgt;
+    l.bottomUp = hgt > 0;
+    l.offset = le32(h + 10);
+    l.stride = (quint64(l.width) * quint64(l.bits) + 31) / 32 * 4;
+    const quint64 headerEnd = FileHeaderSize + infoSize + (compression == BiBitfields && infoSize == 40 ? 12 : 0);
+    if (l.offset < headerEnd)
+        throw AppError(damaged(QStringLiteral("its bitmap header is not valid.")));
+    // QImage holds at most INT_MAX bytes per row.
+    if (quint64(l.width) * 4 > quint64(INT_MAX))
+        throw AppError(damaged(QStringLiteral("its bitmap header is not valid.")));
+    return l;
+}
+
+struct Decompressor {
+    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(d); }
+};
+
+// Inflates the first bytes of the stream: just enough to read the bitmap header.
+qsizetype inflateHead(const QByteArray &blob, uchar *out, int outSize)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw AppError(OutOfMemory);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(blob.constData()));
+    zs.avail_in = uInt(std::min<qsizetype>(blob.size(), UINT_MAX));
+    zs.next_out = out;
+    zs.avail_out = uInt(outSize);
+    int rc = Z_OK;
+    while (zs.avail_out > 0 && rc == Z_OK)
+        rc = inflate(&zs, Z_SYNC_FLUSH);
+    const qsizetype got = outSize - qsizetype(zs.avail_out);
+    inflateEnd(&zs);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+        throw AppError(damaged(QStringLiteral("it is not a compressed bitmap.")));
+    return got;
+}
+
+// Plain zlib into a buffer of fixed size, ignoring whatever the stream holds beyond it.
+void zlibInflateInto(const QByteArray &blob, uchar *out, quint64 size)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw AppError(OutOfMemory);
+    const auto *in = reinterpret_cast<const Bytef *>(blob.constData());
+    quint64 inLeft = quint64(blob.size());
+    quint64 done = 0;
+    int rc = Z_OK;
+    while (done < size) {
+        if (zs.avail_in == 0 && inLeft > 0) {
+            const uInt n = uInt(std::min<quint64>(inLeft, 1u << 30));
+            zs.next_in = const_cast<Bytef *>(in);
+            zs.avail_in = n;
+            in += n;
+            inLeft -= n;
+        }
+        const uInt chunk = uInt(std::min<quint64>(size - done, 1u << 30));
+        zs.next_out = out + done;
+        zs.avail_out = chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        done += chunk - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && (zs.avail_in > 0 || inLeft > 0)))
+            break;
+    }
+    inflateEnd(&zs);
+    if (done < size) {
+        if (rc == Z_STREAM_END || rc == Z_BUF_ERROR)
+            throw AppError(damaged(QStringLiteral("its data ends early.")));
+        throw AppError(damaged(QStringLiteral("its compressed data is corrupt.")));
+    }
+}
+
+// Inflates the whole stream into `out`, which must be exactly the bitmap's size.
+void inflateAll(const QByteArray &blob, uchar *out, quint64 size)
+{
+    Decompressor dec;
+    if (!dec.d)
+        throw AppError(OutOfMemory);
+    size_t actual = 0;
+    const libdeflate_result rc =
+        libdeflate_zlib_decompress(dec.d, blob.constData(), size_t(blob.size()), out, size_t(size), &actual);
+    switch (rc) {
+    case LIBDEFLATE_SUCCESS:
+        if (actual < size)
+            throw AppError(damaged(QStringLiteral("its data ends early.")));
+        return;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+        // Some writers pad the file past the last row; the pixels are all there.
+        zlibInflateInto(blob, out, size);
+        return;
+    default:
+        throw AppError(damaged(QStringLiteral("its compressed data is corrupt.")));
+    }
+}
+
+// Turns stored rows into top-down, opaque RGB32 rows in place.
+void finishRows32(uchar *pixels, int width, int height, quint64 stride, bool bottomUp)
+{
+    constexpr quint32 Opaque = 0xFF000000u;
+    auto row = [&](int y) { return reinterpret_cast<quint32 *>(pixels + quint64(y) * stride); };
+    if (!bottomUp) {
+        for (int y = 0; y < height; ++y) {
+            quint32 *r = row(y);
+            for (int x = 0; x < width; ++x)
+                r[x] |= Opaque;
+        }
+        return;
+    }
+    for (int y = 0; y < height / 2; ++y) {
+        quint32 *a = row(y);
+        quint32 *b = row(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const quint32 t = a[x] | Opaque;
+            a[x] = b[x] | Opaque;
+            b[x] = t;
+        }
+    }
+    if (height % 2) {
+        quint32 *r = row(height / 2);
+        for (int x = 0; x < width; ++x)
+            r[x] |= Opaque;
+    }
+}
+
+QImage newImage(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    if (img.isNull())
+        throw AppError(OutOfMemory);
+    return img;
+}
+
+// Copies stored rows of any supported depth into a new RGB32 image.
+QImage convertRows(const uchar *pixels, const BmpLayout &l)
+{
+    QImage img = newImage(l.width, l.height);
+    for (int y = 0; y < l.height; ++y) {
+        const int stored = l.bottomUp ? l.height - 1 - y : y;
+        const uchar *s = pixels + quint64(stored) * l.stride;
+        auto *d = reinterpret_cast<quint32 *>(img.scanLine(y));
+        const int step = l.bits / 8;
+        for (int x = 0; x < l.width; ++x, s += step)
+            d[x] = 0xFF000000u | (quint32(s[2]) << 16) | (quint32(s[1]) << 8) | s[0];
+    }
+    return img;
+}
+
+QByteArray allocate(qsizetype size)
+{
+    try {
+        return QByteArray(size, Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        throw AppError(OutOfMemory);
+    }
+}
+
+} // namespace
+
+QImage toPlanFormat(const QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB32)
+        return image;
+    QImage out;
+    if (image.hasAlphaChannel()) {
+        out = newImage(image.width(), image.height());
+        out.setDotsPerMeterX(image.dotsPerMeterX());
+        out.setDotsPerMeterY(image.dotsPerMeterY());
+        out.fill(Qt::white);
+        QPainter p(&out);
+        p.drawImage(0, 0, image);
+    } else {
+        out = image.convertToFormat(QImage::Format_RGB32);
+        if (out.isNull())
+            throw AppError(OutOfMemory);
+    }
+    return out;
+}
+
+QByteArray toBmp(const QImage &image)
+{
+    const QImage src = toPlanFormat(image);
+    if (src.isNull())
+        throw AppError(QStringLiteral("There is no image to store."));
+    const int w = src.width(), h = src.height();
+    const quint64 imageBytes = quint64(w) * quint64(h) * 4;
+    const quint64 fileBytes = BmpHeaderSize + imageBytes;
+    if (fileBytes > quint64(UINT32_MAX))
+        throw AppError(QStringLiteral("The image is too large to store as a bitmap."));
+    QByteArray bmp = allocate(qsizetype(fileBytes));
+    auto *p = reinterpret_cast<uchar *>(bmp.data());
+    std::memset(p, 0, BmpHeaderSize);
+    p[0] = 'B';
+    p[1] = 'M';
+    put32(p + 2, quint32(fileBytes));
+    put32(p + 10, BmpHeaderSize);
+    put32(p + 14, InfoHeaderSize);
+    put32(p + 18, quint32(w));
+    put32(p + 22, quint32(h));
+    put16(p + 26, 1);
+    put16(p + 28, 32);
+    put32(p + 34, quint32(imageBytes));
+    uchar *d = p + BmpHeaderSize;
+    const qsizetype rowBytes = qsizetype(w) * 4;
+    for (int k = 0; k < h; ++k, d += rowBytes) {
+        const auto *s = reinterpret_cast<const quint32 *>(src.constScanLine(h - 1 - k));
+        for (int x = 0; x < w; ++x) {
+            const quint32 v = s[x] & 0x00FFFFFFu; // fourth byte 0
+            std::memcpy(d + 4 * x, &v, 4);
+        }
+    }
+    return bmp;
+}
+
+QImage fromBmp(const QByteArray &bmp)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bmp.constData());
+    const BmpLayout l = parseHeader(p, std::min<qsizetype>(bmp.size(), HeadBytes));
+    if (quint64(bmp.size()) < l.total())
+        throw AppError(QStringLiteral("The bitmap file ends early."));
+    return convertRows(p + l.offset, l);
+}
+
+void saveBmp(const QImage &image, const QString &path)
+{
+    const QByteArray bmp = toBmp(image);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
+    if (f.write(bmp) != bmp.size() || !f.flush())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+}
+
+QByteArray encode(const QImage &image)
+{
+    const QByteArray bmp = toBmp(image);
+    libdeflate_compressor *c = libdeflate_alloc_compressor(CompressionLevel);
+    if (!c)
+        throw AppError(OutOfMemory);
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> guard(c, libdeflate_free_compressor);
+    const size_t bound = libdeflate_zlib_compress_bound(c, size_t(bmp.size()));
+    QByteArray out = allocate(qsizetype(bound));
+    const size_t got = libdeflate_zlib_compress(c, bmp.constData(), size_t(bmp.size()), out.data(), bound);
+    if (got == 0)
+        throw AppError(QStringLiteral("The plan image could not be compressed."));
+    out.truncate(qsizetype(got));
+    out.squeeze();
+    return out;
+}
+
+QImage decode(const QByteArray &blob)
+{
+    if (blob.isEmpty())
+        throw AppError(QStringLiteral("The plan image is empty."));
+    uchar head[HeadBytes];
+    const qsizetype got = inflateHead(blob, head, HeadBytes);
+    const BmpLayout l = parseHeader(head, got);
+    const quint64 total = l.total();
+    if (total > quint64(blob.size()) * MaxInflateRatio + 4096)
+        throw AppError(damaged(QStringLiteral("its bitmap header is not valid.")));
+
+    if (l.bits == 32) {
+        // Put the first pixel on a 64-byte boundary so the rows can be wrapped as they are.
+        const quint64 pad = (64 - l.offset % 64) % 64;
+        auto *base = static_cast<uchar *>(std::malloc(size_t(pad + total)));
+        if (!base)
+            throw AppError(OutOfMemory);
+        std::unique_ptr<uchar, void (*)(void *)> guard(base, std::free);
+        inflateAll(blob, base + pad, total);
+        uchar *pixels = base + pad + l.offset;
+        finishRows32(pixels, l.width, l.height, l.stride, l.bottomUp);
+        QImage img(pixels, l.width, l.height, qsizetype(l.stride), QImage::Format_RGB32, std::free, base);
+        if (img.isNull())
+            throw AppError(OutOfMemory);
+        guard.release();
+        return img;
+    }
+
+    auto *buffer = static_cast<uchar *>(std::malloc(size_t(total)));
+    if (!buffer)
+        throw AppError(OutOfMemory);
+    std::unique_ptr<uchar, void (*)(void *)> guard(buffer, std::free);
+    inflateAll(blob, buffer, total);
+    return convertRows(buffer + l.offset, l);
+}
+
+QImage loadImageFile(const QString &path)
+{
+    // Plan drawings are routinely larger than Qt's default 128 MB decoding limit.
+    QImageReader::setAllocationLimit(0);
+    QImageReader reader(path);
+    QImage img = reader.read();
+    if (img.isNull())
+        throw AppError(QStringLiteral("Unable to load %1: %2").arg(path, reader.errorString()));
+    return toPlanFormat(img);
+}
+
+double sizeMb(qint64 width, qint64 height)
+{
+    return double(width * height * 4) / 1000000.0;
+}
+
+QString formatSizeMb(qint64 width, qint64 height)
+{
+    // Exact decimal rounding (half up) from the integer byte count.
+    const qint64 thousandths = (width * height * 4 + 500) / 1000;
+    QString whole = QString::number(thousandths / 1000);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return whole + QLatin1Char('.') + QStringLiteral("%1").arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QImage rotated(const QImage &image, int angle)
+{
+    if (angle != 90 && angle != 180 && angle != 270)
+        return image;
+    QImage out = image.transformed(QTransform().rotate(angle));
+    if (out.isNull() && !image.isNull())
+        throw AppError(OutOfMemory);
+    return out;
+}
+
+int nextRotation(int previous, int angle)
+{
+    if (angle != 90 && angle != 180 && angle != 270)
+        return previous;
+    if (previous != 0 && previous != 90 && previous != 180 && previous != 270)
+        return previous;
+    return (previous + angle) % 360;
+}
+
+} // namespace PlanImage

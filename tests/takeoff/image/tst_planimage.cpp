@@ -1,0 +1,313 @@
+#include "AppError.h"
+#include "ImageFixtures.h"
+#include "PlanImage.h"
+#include "PlanImport.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+class TestPlanImage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static QImage transparentSample()
+    {
+        QImage img(6, 4, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        img.setPixel(1, 1, 0xFF123456);
+        img.setPixel(4, 2, 0xFFFF0000);
+        return img;
+    }
+    static QImage onWhite(const QImage &argb)
+    {
+        QImage out(argb.size(), QImage::Format_RGB32);
+        for (int y = 0; y < argb.height(); ++y)
+            for (int x = 0; x < argb.width(); ++x)
+                out.setPixel(x, y, qAlpha(argb.pixel(x, y)) ? argb.pixel(x, y) : 0xFFFFFFFF);
+        return out;
+    }
+
+private slots:
+    // An imported file of each format is stored as one zlib stream that plain zlib inflates to
+    // the exact 32-bit bottom-up bitmap of the file's pixels, and reads back as the same image.
+    void storedFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QImage>("expected");
+
+        const QImage src = pattern();
+        const QString png = m_dir.filePath("p.png"), bmp = m_dir.filePath("p.bmp"), jpg = m_dir.filePath("p.jpg");
+        QVERIFY(src.save(png, "PNG") && src.save(bmp, "BMP") && src.save(jpg, "JPEG"));
+        QTest::newRow("png") << png << src;
+        QTest::newRow("bmp") << bmp << src;
+        const QString gif = m_dir.filePath("p.gif");
+        QVERIFY(writeFile(gif, gifOf()));
+        QTest::newRow("gif") << gif << src;
+        // JPEG is lossy: its pixels are what a decoder gives for the file.
+        QTest::newRow("jpeg") << jpg << QImage(jpg).convertToFormat(QImage::Format_RGB32);
+        const QString clear = m_dir.filePath("transparent.png");
+        QVERIFY(transparentSample().save(clear, "PNG"));
+        QTest::newRow("png with transparency lands on white") << clear << onWhite(transparentSample());
+    }
+    void storedFormat()
+    {
+        QFETCH(QString, file);
+        QFETCH(QImage, expected);
+
+        const QImage loaded = PlanImage::loadImageFile(file);
+        QCOMPARE(loaded.format(), QImage::Format_RGB32);
+        QCOMPARE(loaded, expected);
+
+        const QByteArray blob = PlanImage::encode(loaded);
+        bool complete = false;
+        const QByteArray bmp = zlibInflate(blob, &complete);
+        QVERIFY2(complete, "not exactly one zlib stream");
+
+        const int w = expected.width(), h = expected.height();
+        QCOMPARE(bmp.size(), 54 + w * h * 4);
+        QCOMPARE(bmp.left(2), QByteArray("BM"));
+        QCOMPARE(get32(bmp, 2), quint32(54 + w * h * 4));
+        QCOMPARE(get32(bmp, 6), 0u);
+        QCOMPARE(get32(bmp, 10), 54u);
+        QCOMPARE(get32(bmp, 14), 40u);
+        QCOMPARE(qint32(get32(bmp, 18)), w);
+        QCOMPARE(qint32(get32(bmp, 22)), h); // positive: bottom-up
+        QCOMPARE(get16(bmp, 26), quint16(1));
+        QCOMPARE(get16(bmp, 28), quint16(32));
+        QCOMPARE(get32(bmp, 30), 0u);
+        QCOMPARE(get32(bmp, 34), quint32(w * h * 4));
+        for (int at = 38; at < 54; at += 4)
+            QCOMPARE(get32(bmp, at), 0u);
+        for (int k = 0; k < h; ++k)
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = expected.pixel(x, h - 1 - k);
+                const char *p = bmp.constData() + 54 + (k * w + x) * 4;
+                const bool same = uchar(p[0]) == qBlue(c) && uchar(p[1]) == qGreen(c) && uchar(p[2]) == qRed(c) &&
+                                  p[3] == 0;
+                QVERIFY2(same, qPrintable(QStringLiteral("stored row %1 pixel %2").arg(k).arg(x)));
+            }
+
+        const QImage back = PlanImage::decode(blob);
+        QCOMPARE(back.format(), QImage::Format_RGB32);
+        QCOMPARE(back, expected);
+    }
+
+    // Blobs written by other programs: plain zlib, other header forms and 24-bit rows.
+    void decodeForeignBlobs_data()
+    {
+        QTest::addColumn<QByteArray>("blob");
+        QTest::addColumn<QImage>("expected");
+
+        const QImage odd = pattern(37, 23);
+        const QImage even = pattern(16, 9);
+        QTest::newRow("zlib 32-bit bottom-up, alpha 0") << zlibCompress(bmpOf(odd)) << odd;
+        QTest::newRow("zlib 32-bit, alpha 255") << zlibCompress(bmpOf(odd, {.alpha = 0xFF})) << odd;
+        QTest::newRow("zlib level 9, odd height") << zlibCompress(bmpOf(pattern(8, 5)), 9) << pattern(8, 5);
+        QTest::newRow("top-down") << zlibCompress(bmpOf(odd, {.topDown = true})) << odd;
+        QTest::newRow("24-bit with row padding") << zlibCompress(bmpOf(odd, {.bits = 24})) << odd;
+        QTest::newRow("24-bit top-down") << zlibCompress(bmpOf(even, {.bits = 24, .topDown = true})) << even;
+        QTest::newRow("bitfields after a 40-byte header") << zlibCompress(bmpOf(odd, {.bitfields = true})) << odd;
+        QTest::newRow("108-byte header with masks")
+            << zlibCompress(bmpOf(odd, {.infoSize = 108, .bitfields = true})) << odd;
+        QTest::newRow("file padded after the pixels") << zlibCompress(bmpOf(odd, {.trailing = 2})) << odd;
+        QTest::newRow("one pixel") << zlibCompress(bmpOf(pattern(1, 1))) << pattern(1, 1);
+    }
+    void decodeForeignBlobs()
+    {
+        QFETCH(QByteArray, blob);
+        QFETCH(QImage, expected);
+        const QImage img = PlanImage::decode(blob);
+        QCOMPARE(img.format(), QImage::Format_RGB32);
+        QCOMPARE(img, expected);
+        // RGB32 promises an opaque fourth byte; stored bitmaps may carry 0 there.
+        for (int y = 0; y < img.height(); ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                QVERIFY2((row[x] >> 24) == 0xFF, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+        // The wrapped buffer is a normal image: it can be changed and copied.
+        QImage copy = img;
+        copy.setPixel(0, 0, 0xFFABCDEF);
+        QCOMPARE(img.pixel(0, 0), expected.pixel(0, 0));
+    }
+
+    // Damaged or foreign data is refused with a readable reason, never a crash or a wrong image.
+    void corruptBlobs_data()
+    {
+        QTest::addColumn<QByteArray>("blob");
+        QTest::addColumn<QString>("reason");
+
+        const QByteArray good = PlanImage::encode(pattern(64, 48));
+        QByteArray flipped = good;
+        flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x55);
+        QByteArray huge = bmpOf(pattern(2, 2));
+        put32(huge, 18, 60000);
+        put32(huge, 22, 60000);
+        QByteArray eightBit = bmpOf(pattern(4, 4));
+        put16(eightBit, 28, 8);
+        QByteArray rle = bmpOf(pattern(4, 4));
+        put32(rle, 30, 1);
+        QByteArray zeroWidth = bmpOf(pattern(4, 4));
+        put32(zeroWidth, 18, 0);
+        QByteArray oddMasks = bmpOf(pattern(4, 4), {.bitfields = true});
+        put32(oddMasks, 54, 0x000000FF);
+        put32(oddMasks, 62, 0x00FF0000);
+        QByteArray badOffset = bmpOf(pattern(4, 4));
+        put32(badOffset, 10, 20);
+
+        QTest::newRow("empty") << QByteArray() << "empty";
+        QTest::newRow("not compressed") << bmpOf(pattern(4, 4)) << "not a compressed bitmap";
+        QTest::newRow("compressed text") << zlibCompress("just some text, not a picture at all") << "does not hold a bitmap";
+        QTest::newRow("cut in half") << good.left(good.size() / 2) << "damaged";
+        QTest::newRow("header only") << zlibCompress(bmpOf(pattern(8, 8)).left(54)) << "ends early";
+        QTest::newRow("byte changed") << flipped << "damaged";
+        QTest::newRow("header promising 60000 x 60000") << zlibCompress(huge) << "header is not valid";
+        QTest::newRow("8-bit") << zlibCompress(eightBit) << "8-bit bitmap";
+        QTest::newRow("run-length compressed") << zlibCompress(rle) << "compressed bitmap";
+        QTest::newRow("zero width") << zlibCompress(zeroWidth) << "header is not valid";
+        QTest::newRow("unusual colour masks") << zlibCompress(oddMasks) << "colour layout";
+        QTest::newRow("pixels inside the header") << zlibCompress(badOffset) << "header is not valid";
+    }
+    void corruptBlobs()
+    {
+        QFETCH(QByteArray, blob);
+        QFETCH(QString, reason);
+        try {
+            const QImage img = PlanImage::decode(blob);
+            QFAIL(qPrintable(QStringLiteral("accepted as a %1 x %2 image").arg(img.width()).arg(img.height())));
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    // The export's uncompressed bitmap is the stored one before compression, and reads back.
+    void uncompressedBitmap()
+    {
+        const QImage img = pattern(13, 7);
+        const QByteArray bmp = PlanImage::toBmp(img);
+        QCOMPARE(bmp, zlibInflate(PlanImage::encode(img)));
+        QCOMPARE(bmp, bmpOf(img));
+        const QString path = m_dir.filePath("export.bmp");
+        QFile::remove(path);
+        QVERIFY(writeFile(path, "an older, longer file that must be replaced entirely ............................"));
+        PlanImage::saveBmp(img, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bmp);
+        QCOMPARE(PlanImage::fromBmp(bmp), img);
+        QCOMPARE(PlanImage::fromBmp(bmpOf(img, {.bits = 24})), img);
+        QVERIFY_THROWS_EXCEPTION(AppError, PlanImage::fromBmp(bmp.left(bmp.size() - 1)));
+        QVERIFY_THROWS_EXCEPTION(AppError, PlanImage::saveBmp(img, m_dir.filePath("no/such/folder/x.bmp")));
+    }
+
+    void sizeEstimate_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("above25");
+        QTest::addColumn<bool>("above20");
+        QTest::newRow("3000 x 2000") << QSize(3000, 2000) << "24.000" << false << true;
+        QTest::newRow("9900 x 7000") << QSize(9900, 7000) << "277.200" << true << true;
+        QTest::newRow("thousands") << QSize(20000, 20001) << "1,600.080" << true << true;
+        QTest::newRow("millions") << QSize(1000000, 1000) << "4,000.000" << true << true;
+        QTest::newRow("half a thousandth rounds up") << QSize(125, 1) << "0.001" << false << false;
+        QTest::newRow("just under") << QSize(124, 1) << "0.000" << false << false;
+        QTest::newRow("exactly at 25 does not ask") << QSize(2500, 2500) << "25.000" << false << true;
+    }
+    void sizeEstimate()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, text);
+        QFETCH(bool, above25);
+        QFETCH(bool, above20);
+        QCOMPARE(PlanImage::formatSizeMb(size), text);
+        QCOMPARE(PlanImport::aboveThreshold(size, 25), above25);
+        QCOMPARE(PlanImport::aboveThreshold(size, 20), above20);
+    }
+
+    void importTexts()
+    {
+        QCOMPARE(PlanImport::reduceSizeQuestion(QSize(3000, 2000)),
+                 QStringLiteral("This Image is 3000 pixels Wide and 2000 pixels High. \rThe Uncompressed size of this "
+                                "Image is 24.000Mb.\r\rReducing the size before importing will reduce the amount of "
+                                "memory and storage resources required. Note that reducing the size will REQUIRE the "
+                                "plan to be Calibrated before use.\r\rWould you like to reduce the size ?"));
+        QCOMPARE(PlanImport::storingErrorText("Out of memory", QSize(9900, 7000)),
+                 QStringLiteral("Error Storing Image.\rInflated size of file is 277.200Mb.\rOut of memory"));
+        QCOMPARE(PlanImport::storingErrorText("Blob write failed", QSize(10, 10)),
+                 QStringLiteral("Error Storing Image. Blob write failed"));
+        QCOMPARE(PlanImport::proposedPlanName("/plans/Level 1.rev2.PNG"), QStringLiteral("Level 1.rev2"));
+        QCOMPARE(PlanImport::proposedPlanName("/tmp/Drawing_3.jpg"), QStringLiteral("Drawing_3"));
+    }
+
+    // Clockwise turns and the stored rotation: 90, 90, 180 comes back to 0 and the same pixels.
+    void rotation()
+    {
+        const QImage original = pattern(5, 3);
+        const QImage r90 = PlanImage::rotated(original, 90);
+        QCOMPARE(r90.size(), QSize(3, 5));
+        QCOMPARE(r90.format(), QImage::Format_RGB32);
+        // Clockwise: the top-left pixel goes to the top-right, the bottom-left to the top-left.
+        QCOMPARE(r90.pixel(2, 0), original.pixel(0, 0));
+        QCOMPARE(r90.pixel(0, 0), original.pixel(0, 2));
+        QCOMPARE(r90.pixel(0, 4), original.pixel(4, 2));
+        const QImage r270 = PlanImage::rotated(original, 270);
+        QCOMPARE(r270.pixel(0, 4), original.pixel(0, 0));
+        const QImage r180 = PlanImage::rotated(original, 180);
+        QCOMPARE(r180.pixel(4, 2), original.pixel(0, 0));
+        QCOMPARE(PlanImage::rotated(original, 0), original);
+
+        QImage img = original;
+        int rotation = 0;
+        for (int angle : {90, 90, 180}) {
+            img = PlanImage::rotated(img, angle);
+            rotation = PlanImage::nextRotation(rotation, angle);
+        }
+        QCOMPARE(rotation, 0);
+        QCOMPARE(img, original);
+        // Through the stored format as well: what is reopened is the turned image.
+        QCOMPARE(PlanImage::decode(PlanImage::encode(r90)), r90);
+    }
+
+    void nextRotation_data()
+    {
+        QTest::addColumn<int>("previous");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0 + 90") << 0 << 90 << 90;
+        QTest::newRow("270 + 180 wraps") << 270 << 180 << 90;
+        QTest::newRow("180 + 180") << 180 << 180 << 0;
+        QTest::newRow("item 0 does nothing") << 90 << 0 << 90;
+        QTest::newRow("odd stored value stays") << 45 << 90 << 45;
+        QTest::newRow("not a right angle") << 0 << 45 << 0;
+    }
+    void nextRotation()
+    {
+        QFETCH(int, previous);
+        QFETCH(int, angle);
+        QFETCH(int, expected);
+        QCOMPARE(PlanImage::nextRotation(previous, angle), expected);
+    }
+
+    void loadFailures()
+    {
+        QVERIFY_THROWS_EXCEPTION(AppError, PlanImage::loadImageFile(m_dir.filePath("missing.png")));
+        const QString junk = m_dir.filePath("junk.png");
+        QVERIFY(writeFile(junk, "this is not an image"));
+        try {
+            PlanImage::loadImageFile(junk);
+            QFAIL("junk loaded");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains("junk.png"), qPrintable(e.message()));
+        }
+    }
+};
+
+QTEST_MAIN(TestPlanImage)
+#include "tst_planimage.moc"
