@@ -28,9 +28,14 @@ TDataModuleConnection::~TDataModuleConnection()
 
 void TDataModuleConnection::DataModuleCreate()
 {
+    DataModuleCreate(GetUser());
+}
+
+void TDataModuleConnection::DataModuleCreate(const TUser &commandLineUser)
+{
     FFolders = GetFolders();
     FConnection = GetConnectionDetails(FFolders.ProgramIni, FFolders.DataDir);
-    FUser = GetUser();
+    FUser = commandLineUser;
     FConnectionStr = GetConnectionString(FUser, FConnection);
     try {
         FUser = Logon(FConnection.Database, FConnection, FUser, FFolders.ProgramIni, FFolders.VexaIni);

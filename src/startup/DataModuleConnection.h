@@ -18,6 +18,8 @@ public:
     ~TDataModuleConnection() override;
 
     void DataModuleCreate();
+    // The same with the command-line user given.
+    void DataModuleCreate(const TUser &commandLineUser);
     void DataModuleDestroy();
 
     // Opens dbData for the user and connection given; throws DbError with the client's message.

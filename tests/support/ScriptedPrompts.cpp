@@ -58,37 +58,19 @@ std::optional<QString> ScriptedPrompts::inputText(const QString &caption, const 
     Shown s{QStringLiteral("input"), Kind::Information, Buttons::OkCancel, prompt, caption, {}};
     s.file.fileName = value; // the proposed value
     shown.append(s);
-    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
-        auto r = std::get<std::optional<QString>>(m_script.front());
-        m_script.pop_front();
-        return r;
-    }
-    unexpected.append(prompt);
-    return std::nullopt;
+    return nextText(prompt);
 }
 
 std::optional<QString> ScriptedPrompts::openFile(FileDialog &dialog)
 {
     shown.append(Shown{QStringLiteral("open"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog});
-    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
-        auto r = std::get<std::optional<QString>>(m_script.front());
-        m_script.pop_front();
-        return r;
-    }
-    unexpected.append(QStringLiteral("open: ") + dialog.title);
-    return std::nullopt;
+    return nextText(QStringLiteral("open: ") + dialog.title);
 }
 
 std::optional<QString> ScriptedPrompts::saveFile(FileDialog &dialog)
 {
     shown.append(Shown{QStringLiteral("save"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog});
-    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
-        auto r = std::get<std::optional<QString>>(m_script.front());
-        m_script.pop_front();
-        return r;
-    }
-    unexpected.append(QStringLiteral("save: ") + dialog.title);
-    return std::nullopt;
+    return nextText(QStringLiteral("save: ") + dialog.title);
 }
 
 std::optional<QString> ScriptedPrompts::chooseFolder(const QString &title, const QString &directory)
@@ -97,13 +79,7 @@ std::optional<QString> ScriptedPrompts::chooseFolder(const QString &title, const
     d.title = title;
     d.directory = directory;
     shown.append(Shown{QStringLiteral("folder"), Kind::Information, Buttons::OkCancel, title, {}, d});
-    if (!m_script.empty() && std::holds_alternative<std::optional<QString>>(m_script.front())) {
-        auto r = std::get<std::optional<QString>>(m_script.front());
-        m_script.pop_front();
-        return r;
-    }
-    unexpected.append(QStringLiteral("folder: ") + title);
-    return std::nullopt;
+    return nextText(QStringLiteral("folder: ") + title);
 }
 
 std::optional<QColor> ScriptedPrompts::pickColour(const QColor &, const QString &title)
@@ -115,6 +91,19 @@ std::optional<QColor> ScriptedPrompts::pickColour(const QColor &, const QString 
         return r;
     }
     unexpected.append(QStringLiteral("colour: ") + title);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompts::nextText(const QString &what)
+{
+    if (!m_script.empty()) {
+        if (auto *r = std::get_if<std::optional<QString>>(&m_script.front())) {
+            std::optional<QString> out = std::move(*r);
+            m_script.pop_front();
+            return out;
+        }
+    }
+    unexpected.append(what);
     return std::nullopt;
 }
 

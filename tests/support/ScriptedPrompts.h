@@ -49,6 +49,7 @@ public:
     QStringList unexpected;
 
 private:
+    std::optional<QString> nextText(const QString &what);
     using Reply = std::variant<Answer, std::optional<QString>, std::optional<QColor>>;
     std::deque<Reply> m_script;
     Prompts *m_previous = nullptr;
