@@ -1,0 +1,268 @@
+#include "PlanObjects.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <numeric>
+
+TPlanObjects::TPlanObjects() : FLines(this), FCircles(this) {}
+
+TPlanObjects::~TPlanObjects()
+{
+    m_host = nullptr;   // nobody to tell while going
+    FLines.Clear();
+    FCircles.Clear();
+}
+
+void TPlanObjects::attach(TVexaControl *shape)
+{
+    shape->m_host = this;
+    shape->m_zorder = ++m_nextZ;
+    shapeAreaChanged(shape->PaintRect());
+}
+
+void TPlanObjects::detach(TVexaControl *shape)
+{
+    shape->m_host = nullptr;
+    if (m_host)
+        m_host->shapeRemoved(shape);
+    shapeAreaChanged(shape->PaintRect());
+}
+
+void TPlanObjects::shapeAreaChanged(const QRect &area)
+{
+    if (m_updating > 0) {
+        m_pendingRepaint = true;
+        return;
+    }
+    if (m_host)
+        m_host->shapeAreaChanged(area);
+}
+
+void TPlanObjects::BeginUpdate()
+{
+    ++m_updating;
+}
+
+void TPlanObjects::EndUpdate()
+{
+    if (m_updating == 0 || --m_updating > 0)
+        return;
+    if (m_pendingRepaint) {
+        m_pendingRepaint = false;
+        if (m_host)
+            m_host->shapeAreaChanged(QRect());
+    }
+}
+
+void TPlanObjects::Clear()
+{
+    BeginUpdate();
+    FLines.Clear();
+    FCircles.Clear();
+    FObjCount = 0;
+    EndUpdate();
+}
+
+namespace {
+// Ends a batch also when a step throws.
+struct UpdateScope
+{
+    explicit UpdateScope(TPlanObjects &o) : objects(o) { objects.BeginUpdate(); }
+    ~UpdateScope() { objects.EndUpdate(); }
+    TPlanObjects &objects;
+};
+
+QPen itemPen(const TPlanItemRow &row)
+{
+    QPen pen(colorFromTColor(row.STROKEBRUSHCOLOR));
+    pen.setWidth(std::max(roundHalfEven(row.STROKEBRUSHTHICKNESS), 0));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// The columns both kinds take the same way.
+void copyItem(const TPlanItemRow &row, TVexaControl &shape, TVexaShapeData &d, const TViewTransform &view)
+{
+    shape.SetBrush(QBrush(colorFromTColor(row.STROKEFILLCOLOR)));
+    shape.SetPen(itemPen(row));
+    d.ID = row.ID;
+    d.Description = row.DESCRIPTION;
+    d.ShapeType = TShapeType(*row.SHAPETYPE);
+    d.OrgLeft = roundHalfEven(row.POSITIONX);
+    d.OrgTop = roundHalfEven(row.POSITIONY);
+    d.OrgWidth = roundHalfEven(row.WIDTH);
+    d.OrgHeight = roundHalfEven(row.HEIGHT);
+    d.Scale = float(view.zoomFactor());
+    const QPoint o = view.origin();
+    shape.SetBounds(roundHalfEven(view.scale(d.OrgLeft) + o.x()), roundHalfEven(view.scale(d.OrgTop) + o.y()),
+                    roundHalfEven(view.scale(d.OrgWidth)), roundHalfEven(view.scale(d.OrgHeight)));
+}
+
+QPointF scaledLocal(const QPointF &p, const TViewTransform &view)
+{
+    return QPointF(roundHalfEven(view.scale(p.x())), roundHalfEven(view.scale(p.y())));
+}
+
+// Walks both lists together in paint order (each list is already in it).
+template <class F> void mergeForward(const TShapeList<TVexaLine> &lines, const TShapeList<TVexaCircle> &circles, F f)
+{
+    int i = 0, j = 0;
+    const int nl = lines.Count(), nc = circles.Count();
+    while (i < nl || j < nc) {
+        if (j >= nc || (i < nl && lines[i]->ZOrder() < circles[j]->ZOrder()))
+            f(static_cast<TVexaControl *>(lines[i++]));
+        else
+            f(static_cast<TVexaControl *>(circles[j++]));
+    }
+}
+} // namespace
+
+TVexaControl *TPlanObjects::DrawShape(TPlanItemRow &row, const TViewTransform &view, const PostItemNo &post)
+{
+    if (!row.SHAPETYPE)
+        return nullptr;
+    UpdateScope batch(*this);
+    const int code = *row.SHAPETYPE;
+    TVexaControl *made = nullptr;
+    if (isSegmentShapeCode(code)) {
+        auto *line = new TVexaLine;
+        FLines.Add(line);
+        ++FObjCount;
+        line->Name = QStringLiteral("VexaLine_Item_") + QString::number(row.ID);
+        copyItem(row, *line, line->Data, view);
+        line->Data.MultiLineID = row.MULTILINEID;
+        line->Data.OrgSP = QPointF(row.STARTPOINTX, row.STARTPOINTY);
+        line->Data.OrgEP = QPointF(row.ENDPOINTX, row.ENDPOINTY);
+        line->SetSp(scaledLocal(line->Data.OrgSP, view));
+        line->SetEp(scaledLocal(line->Data.OrgEP, view));
+        // A re-created path or area segment keeps its stored description, so the delete
+        // question can name it.
+        made = line;
+    } else if (isMarkerShapeCode(code)) {
+        auto *circle = new TVexaCircle;
+        FCircles.Add(circle);
+        ++FObjCount;
+        circle->Name = QStringLiteral("VexaCircle_Item_") + QString::number(row.ID);
+        copyItem(row, *circle, circle->Data, view);
+        made = circle;
+    }
+    // Every coded row is renumbered, also one that got no object.
+    row.ITEMNO = FObjCount;
+    if (post)
+        post(row);
+    return made;
+}
+
+void TPlanObjects::CreatePlanObjects(int PlanID, int SectionID, QList<TPlanItemRow> &rows, const TViewTransform &view,
+                                     const PostItemNo &post)
+{
+    Q_UNUSED(PlanID);
+    Q_UNUSED(SectionID);
+    UpdateScope batch(*this);
+    // The order is fixed before renumbering, so a renumbered row can never overtake one that
+    // has not been visited yet.
+    std::vector<qsizetype> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](qsizetype a, qsizetype b) { return rows[a].ITEMNO < rows[b].ITEMNO; });
+    for (qsizetype i : order)
+        DrawShape(rows[i], view, post);
+}
+
+void TPlanObjects::UpdateObjects(const TViewTransform &view)
+{
+    UpdateScope batch(*this);
+    const QPoint o = view.origin();
+    const float z = float(view.zoomFactor());
+    const int markerSize = std::max(roundHalfEven(view.scale(FCircleSize)), 1);
+    for (const auto &c : FCircles) {
+        c->Data.Scale = z;
+        c->SetBounds(roundHalfEven(view.scale(c->Data.OrgLeft) + o.x()),
+                     roundHalfEven(view.scale(c->Data.OrgTop) + o.y()), markerSize, markerSize);
+    }
+    for (const auto &l : FLines) {
+        const TVexaShapeData &d = l->Data;
+        l->Data.Scale = z;
+        l->SetBounds(roundHalfEven(view.scale(d.OrgLeft) + o.x()), roundHalfEven(view.scale(d.OrgTop) + o.y()),
+                     std::max(roundHalfEven(view.scale(d.OrgWidth)), 1),
+                     std::max(roundHalfEven(view.scale(d.OrgHeight)), 1));
+        l->SetSp(scaledLocal(d.OrgSP, view));
+        l->SetEp(scaledLocal(d.OrgEP, view));
+    }
+}
+
+TVexaControl *TPlanObjects::ShapeAt(const QPointF &viewPos) const
+{
+    int i = FLines.Count() - 1, j = FCircles.Count() - 1;
+    while (i >= 0 || j >= 0) {
+        TVexaControl *s;
+        if (j < 0 || (i >= 0 && FLines[i]->ZOrder() > FCircles[j]->ZOrder()))
+            s = FLines[i--];
+        else
+            s = FCircles[j--];
+        if (s->Visible() && s->HitTest(viewPos))
+            return s;
+    }
+    return nullptr;
+}
+
+void TPlanObjects::Paint(QPainter &painter, const QRect &exposed) const
+{
+    mergeForward(FLines, FCircles, [&](TVexaControl *s) {
+        if (s->Visible() && s->PaintRect().intersects(exposed))
+            s->Paint(painter);
+    });
+}
+
+void TPlanObjects::forEachInPaintOrder(const std::function<void(TVexaControl *)> &f) const
+{
+    mergeForward(FLines, FCircles, f);
+}
+
+TVexaLine *TPlanObjects::FindLineByItemID(int itemID) const
+{
+    for (int i = FLines.Count() - 1; i >= 0; --i)
+        if (FLines[i]->Data.ID == itemID)
+            return FLines[i];
+    return nullptr;
+}
+
+TVexaCircle *TPlanObjects::FindCircleByItemID(int itemID) const
+{
+    for (int i = FCircles.Count() - 1; i >= 0; --i)
+        if (FCircles[i]->Data.ID == itemID)
+            return FCircles[i];
+    return nullptr;
+}
+
+int TPlanObjects::RemoveLinesOfMultiLine(int multiLineID)
+{
+    UpdateScope batch(*this);
+    int removed = 0;
+    for (int i = FLines.Count() - 1; i >= 0; --i) {
+        if (FLines[i]->Data.MultiLineID == multiLineID) {
+            FLines.Delete(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void StoreOrgGeometry(TVexaControl &shape, const TViewTransform &view)
+{
+    TVexaShapeData *d = shape.ShapeData();
+    if (!d)
+        return;
+    const QPoint o = view.origin();
+    d->Scale = float(view.zoomFactor());
+    d->OrgLeft = roundHalfEven(view.unscale(shape.Left() - o.x()));
+    d->OrgTop = roundHalfEven(view.unscale(shape.Top() - o.y()));
+    d->OrgWidth = roundHalfEven(view.unscale(shape.Width()));
+    d->OrgHeight = roundHalfEven(view.unscale(shape.Height()));
+    if (auto *line = dynamic_cast<TVexaLineBase *>(&shape)) {
+        d->OrgSP = QPointF(roundHalfEven(view.unscale(line->sp().x())), roundHalfEven(view.unscale(line->sp().y())));
+        d->OrgEP = QPointF(roundHalfEven(view.unscale(line->ep().x())), roundHalfEven(view.unscale(line->ep().y())));
+    }
+}

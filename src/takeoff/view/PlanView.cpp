@@ -1,0 +1,336 @@
+#include "PlanView.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+constexpr int kMarkerRadius = 12;
+constexpr int kWheelNotch = 120;
+} // namespace
+
+PlanView::PlanView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    m_objects.setHost(this);
+    viewport()->setMouseTracking(true);
+    // Everything is painted by paintView; nothing has to be cleared first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+    updateScrollBars();
+}
+
+PlanView::~PlanView()
+{
+    m_objects.setHost(nullptr);
+}
+
+void PlanView::setImage(const QImage &image)
+{
+    m_image = image.isNull() || image.format() == QImage::Format_RGB32 ? image
+                                                                       : image.convertToFormat(QImage::Format_RGB32);
+    m_adjusting = true;
+    updateScrollBars();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    m_adjusting = false;
+    transformChanged();
+}
+
+QPoint PlanView::bitmapOrigin() const
+{
+    return QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+}
+
+void PlanView::setScrollPosition(const QPoint &pos)
+{
+    m_adjusting = true;
+    horizontalScrollBar()->setValue(pos.x());
+    verticalScrollBar()->setValue(pos.y());
+    m_adjusting = false;
+    if (bitmapOrigin() != m_lastOrigin)
+        transformChanged();
+}
+
+QSize PlanView::contentSize() const
+{
+    // Kept inside the scroll bars' int range however far the zoom goes.
+    auto side = [this](int pixels) {
+        const qint64 v = (qint64(pixels) * m_percent + 99) / 100;
+        return int(std::min<qint64>(v, INT_MAX / 2));
+    };
+    return QSize(side(m_image.width()), side(m_image.height()));
+}
+
+void PlanView::updateScrollBars()
+{
+    const QSize content = contentSize();
+    const QSize vp = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - vp.width()));
+    verticalScrollBar()->setRange(0, std::max(0, content.height() - vp.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, vp.width()));
+    verticalScrollBar()->setPageStep(std::max(1, vp.height()));
+}
+
+void PlanView::transformChanged()
+{
+    m_lastOrigin = bitmapOrigin();
+    m_objects.UpdateObjects(transform());
+    viewport()->update();
+    emit viewTransformChanged();
+}
+
+bool PlanView::applyZoom(int percent, const QPoint &viewAnchor)
+{
+    if (percent <= 0)
+        percent = 1;
+    if (percent == m_percent)
+        return false;
+    const QPointF anchorImage = viewToImage(viewAnchor);
+    m_percent = percent;
+    m_adjusting = true;
+    updateScrollBars();
+    const TViewTransform unscrolled(m_percent, QPoint());
+    const QPointF shown = unscrolled.imageToView(anchorImage);
+    horizontalScrollBar()->setValue(roundHalfEven(shown.x() - viewAnchor.x()));
+    verticalScrollBar()->setValue(roundHalfEven(shown.y() - viewAnchor.y()));
+    m_adjusting = false;
+    transformChanged();
+    return true;
+}
+
+void PlanView::setZoomPercent(int percent)
+{
+    const bool changed = applyZoom(percent, viewport()->rect().center());
+    if (changed || percent != m_percent)
+        emit zoomChanged(m_percent);
+}
+
+void PlanView::zoomAt(int percent, const QPoint &viewAnchor)
+{
+    const bool changed = applyZoom(percent, viewAnchor);
+    if (changed || percent != m_percent)
+        emit zoomChanged(m_percent);
+}
+
+void PlanView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    m_adjusting = true;
+    updateScrollBars();
+    m_adjusting = false;
+    if (bitmapOrigin() != m_lastOrigin)
+        transformChanged();
+}
+
+void PlanView::scrollContentsBy(int, int)
+{
+    if (!m_adjusting)
+        transformChanged();
+}
+
+void PlanView::CreatePlanObjects(int PlanID, int SectionID, QList<TPlanItemRow> &rows,
+                                 const TPlanObjects::PostItemNo &post)
+{
+    m_objects.CreatePlanObjects(PlanID, SectionID, rows, transform(), post);
+}
+
+TVexaControl *PlanView::DrawShape(TPlanItemRow &row, const TPlanObjects::PostItemNo &post)
+{
+    return m_objects.DrawShape(row, transform(), post);
+}
+
+void PlanView::UpdateObjects()
+{
+    m_objects.UpdateObjects(transform());
+}
+
+// ---- painting
+
+void PlanView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    for (const QRect &r : event->region())
+        paintView(painter, r);
+}
+
+void PlanView::paintView(QPainter &painter, const QRect &exposed) const
+{
+    painter.save();
+    // A plain rectangle clip keeps Qt on its fast scaled blit.
+    painter.setClipRect(exposed, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    const TViewTransform t = transform();
+    const QPoint o = t.origin();
+    const QRect shown(o, contentSize());
+    const QColor background = palette().color(QPalette::Dark);
+    for (const QRect &r : QRegion(exposed).subtracted(QRegion(shown)))
+        painter.fillRect(r, background);
+
+    const QRect visible = exposed & shown;
+    if (!visible.isEmpty() && !m_image.isNull()) {
+        // Only the source pixels behind the exposed area are scaled.
+        const int sx0 = std::clamp(int(std::floor(t.unscale(visible.left() - o.x()))), 0, m_image.width());
+        const int sy0 = std::clamp(int(std::floor(t.unscale(visible.top() - o.y()))), 0, m_image.height());
+        const int sx1 = std::clamp(int(std::ceil(t.unscale(visible.right() + 1 - o.x()))), 0, m_image.width());
+        const int sy1 = std::clamp(int(std::ceil(t.unscale(visible.bottom() + 1 - o.y()))), 0, m_image.height());
+        if (sx1 > sx0 && sy1 > sy0) {
+            const QRectF source(sx0, sy0, sx1 - sx0, sy1 - sy0);
+            painter.drawImage(t.imageToView(source), m_image, source);
+        }
+    }
+
+    m_objects.Paint(painter, exposed);
+
+    if (m_markerShown && markerRect().intersects(exposed)) {
+        const QPoint c = markerViewPos();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(230, 0, 0), 3));
+        painter.drawEllipse(c, kMarkerRadius, kMarkerRadius);
+        painter.setPen(QPen(QColor(230, 0, 0), 1));
+        painter.drawLine(c.x() - kMarkerRadius - 6, c.y(), c.x() + kMarkerRadius + 6, c.y());
+        painter.drawLine(c.x(), c.y() - kMarkerRadius - 6, c.x(), c.y() + kMarkerRadius + 6);
+    }
+    painter.restore();
+}
+
+void PlanView::shapeAreaChanged(const QRect &viewArea)
+{
+    if (viewArea.isNull())
+        viewport()->update();
+    else
+        viewport()->update(viewArea);
+}
+
+void PlanView::shapeRemoved(const TVexaControl *shape)
+{
+    if (m_hover == shape)
+        m_hover = nullptr;
+    if (m_pressed == shape) {
+        m_pressed = nullptr;
+        m_pressLost = true;
+    }
+}
+
+// ---- marker
+
+QRect PlanView::markerRect() const
+{
+    const int r = kMarkerRadius + 8;
+    const QPoint c = markerViewPos();
+    return QRect(c.x() - r, c.y() - r, 2 * r + 1, 2 * r + 1);
+}
+
+void PlanView::showMarkerAt(const QPoint &viewPos)
+{
+    if (m_markerShown)
+        viewport()->update(markerRect());
+    m_markerImagePos = viewToImage(viewPos);
+    m_markerShown = true;
+    viewport()->update(markerRect());
+}
+
+void PlanView::hideMarker()
+{
+    if (!m_markerShown)
+        return;
+    viewport()->update(markerRect());
+    m_markerShown = false;
+}
+
+// ---- mouse
+
+void PlanView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_wheelZoom || event->angleDelta().y() == 0) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // Fine-grained wheels send parts of a notch; whole notches count.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / kWheelNotch;
+    m_wheelRest -= notches * kWheelNotch;
+    if (notches != 0)
+        zoomAt(m_percent + notches, event->position().toPoint());
+    event->accept();
+}
+
+void PlanView::setHover(TVexaControl *shape)
+{
+    if (shape == m_hover)
+        return;
+    TVexaControl *old = m_hover;
+    m_hover = shape;
+    if (old)
+        emit objectLeft(old);
+    // The handler of the leave may have removed the new one.
+    if (m_hover == shape && shape)
+        emit objectEntered(shape);
+}
+
+void PlanView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint v = event->position().toPoint();
+    // A second button while one is held goes where the first went.
+    if (!m_pressed && !m_pressedPlan && !m_pressLost) {
+        TVexaControl *s = m_objects.ShapeAt(v);
+        setHover(s);
+        if (s && s == m_hover)
+            m_pressed = s;
+        else
+            m_pressedPlan = true;
+    }
+    if (m_pressed)
+        emit objectPressed(m_pressed, event->button(), event->modifiers(), v);
+    else if (m_pressedPlan)
+        emit planMousePressed(event->button(), event->modifiers(), v, viewToImage(v));
+    event->accept();
+}
+
+void PlanView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a quick pair is a press like any other (path and area corners).
+    mousePressEvent(event);
+}
+
+void PlanView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint v = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton)
+        setHover(m_objects.ShapeAt(v));
+    emit planMouseMoved(event->buttons(), event->modifiers(), v, viewToImage(v));
+    event->accept();
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint v = event->position().toPoint();
+    TVexaControl *target = m_pressed;
+    const bool plan = m_pressedPlan || (!m_pressed && !m_pressLost);
+    if (event->buttons() == Qt::NoButton) {
+        m_pressed = nullptr;
+        m_pressedPlan = false;
+        m_pressLost = false;
+    }
+    if (target)
+        emit objectReleased(target, event->button(), event->modifiers(), v);
+    else if (plan)
+        emit planMouseReleased(event->button(), event->modifiers(), v, viewToImage(v));
+    event->accept();
+}
+
+bool PlanView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave && !m_pressed)
+        setHover(nullptr);
+    return QAbstractScrollArea::viewportEvent(event);
+}

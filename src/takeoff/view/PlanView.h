@@ -1,0 +1,145 @@
+#pragma once
+
+#include "ExportRender.h"
+#include "PlanObjects.h"
+#include "ShapeMath.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+// The plan image at the zoom of the Zoom% box, anchored at the top-left (so the bitmap origin
+// is never positive), nearest-neighbour, with scroll bars, the drawn objects of the section on
+// top and a marker that points at an item. It owns the view <-> image mapping; the objects
+// follow every zoom and scroll by themselves (UpdateObjects).
+//
+// Mouse routing: a press on an object goes to the topmost object under the cursor
+// (objectPressed) and that object also gets the release (objectReleased); anywhere else
+// the plan gets them (planMousePressed / planMouseReleased). planMouseMoved comes for every
+// move. Positions are view pixels (viewport coordinates); the plan signals also give the
+// image position.
+class PlanView : public QAbstractScrollArea, private TShapeHost
+{
+    Q_OBJECT
+public:
+    explicit PlanView(QWidget *parent = nullptr);
+    ~PlanView() override;
+
+    // The plan image; kept as Format_RGB32 (other formats are converted). Scrolls to the top-left.
+    void setImage(const QImage &image);
+    void clearImage() { setImage(QImage()); }
+    const QImage &image() const { return m_image; }
+
+    // Zoom percentage; a value <= 0 becomes 1. Keeps the image point at the centre of the
+    // view where it was. Emits zoomChanged when the zoom differs from the value asked for
+    // or from the previous one.
+    void setZoomPercent(int percent);
+    // The same, keeping the image point under a view position in place.
+    void zoomAt(int percent, const QPoint &viewAnchor);
+    int zoomPercent() const { return m_percent; }
+    double zoomFactor() const { return m_percent / 100.0; }
+
+    // View position of the image's top-left pixel: (0, 0) unscrolled, negative when scrolled.
+    QPoint bitmapOrigin() const;
+    QPoint scrollPosition() const { return -bitmapOrigin(); }
+    void setScrollPosition(const QPoint &pos);
+    // Size of the zoomed image in view pixels.
+    QSize contentSize() const;
+    TViewTransform transform() const { return TViewTransform(m_percent, bitmapOrigin()); }
+
+    QPointF viewToImage(const QPointF &v) const { return transform().viewToImage(v); }
+    QPointF imageToView(const QPointF &p) const { return transform().imageToView(p); }
+    QPoint viewToImagePoint(const QPointF &v) const { return transform().viewToImagePoint(v); }
+    QPoint imageToViewPoint(const QPointF &p) const { return transform().imageToViewPoint(p); }
+
+    // The drawn objects (FLines, FCircles, FObjCount, FCircleSize) painted by this view.
+    TPlanObjects &objects() { return m_objects; }
+    const TPlanObjects &objects() const { return m_objects; }
+    // The object operations with this view's zoom and origin.
+    void CreatePlanObjects(int PlanID, int SectionID, QList<TPlanItemRow> &rows,
+                           const TPlanObjects::PostItemNo &post = {});
+    TVexaControl *DrawShape(TPlanItemRow &row, const TPlanObjects::PostItemNo &post = {});
+    void UpdateObjects();
+    // Suspend and resume repainting while several objects change (nests).
+    void beginUpdate() { m_objects.BeginUpdate(); }
+    void endUpdate() { m_objects.EndUpdate(); }
+    // The topmost object under a view pixel.
+    TVexaControl *shapeAt(const QPoint &viewPos) const { return m_objects.ShapeAt(viewPos); }
+
+    // The marker pointing at an item: placed at a view position (an object's Left, Top), it
+    // stays on that image point through zoom and scroll, is drawn above everything and
+    // takes no mouse events.
+    void showMarkerAt(const QPoint &viewPos);
+    void hideMarker();
+    bool isMarkerVisible() const { return m_markerShown; }
+    QPoint markerViewPos() const { return imageToViewPoint(m_markerImagePos); }
+    QPointF markerImagePos() const { return m_markerImagePos; }
+
+    // The mouse wheel changes the zoom by 1 per notch (on by default; the main window turns it
+    // off while no project is open, and the wheel then scrolls).
+    void setWheelZoomEnabled(bool on) { m_wheelZoom = on; }
+    bool wheelZoomEnabled() const { return m_wheelZoom; }
+
+    // The marked-up plan at the image's resolution (the export's picture).
+    QImage renderExport(bool snap, int snapAngle) const
+    {
+        return RenderExportImage(m_image, m_objects, transform(), snap, snapAngle);
+    }
+
+    // Paints the exposed part of the view (image, objects, marker) as the viewport shows it;
+    // public so a frame can be rendered into an image offscreen.
+    void paintView(QPainter &painter, const QRect &exposed) const;
+
+signals:
+    void zoomChanged(int percent);
+    // After any zoom or scroll, once the objects have followed.
+    void viewTransformChanged();
+
+    void planMousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos, QPointF imagePos);
+    void planMouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint viewPos, QPointF imagePos);
+    void planMouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos,
+                           QPointF imagePos);
+
+    // The object pointers stay valid during the signal; a handler may remove the object.
+    void objectEntered(TVexaControl *shape);
+    void objectLeft(TVexaControl *shape);
+    void objectPressed(TVexaControl *shape, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos);
+    void objectReleased(TVexaControl *shape, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                        QPoint viewPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void shapeAreaChanged(const QRect &viewArea) override;
+    void shapeRemoved(const TVexaControl *shape) override;
+    void updateScrollBars();
+    void transformChanged();
+    void setHover(TVexaControl *shape);
+    QRect markerRect() const;
+    bool applyZoom(int percent, const QPoint &viewAnchor);
+
+    QImage m_image;
+    int m_percent = 100;
+    TPlanObjects m_objects;
+    bool m_adjusting = false;
+    QPoint m_lastOrigin;
+
+    TVexaControl *m_hover = nullptr;
+    TVexaControl *m_pressed = nullptr;   // the object holding the mouse while a button is down
+    bool m_pressedPlan = false;          // the plan holds it
+    bool m_pressLost = false;            // the pressed object went away meanwhile
+
+    bool m_wheelZoom = true;
+    int m_wheelRest = 0;
+
+    bool m_markerShown = false;
+    QPointF m_markerImagePos;
+};

@@ -1,0 +1,130 @@
+#include "VexaShapes.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// How far from a thin stroke a click still counts as on it.
+constexpr double kStrokeSlack = 3.0;
+constexpr double kMinMarkerRadius = 3.0;
+} // namespace
+
+void TVexaControl::SetBounds(int left, int top, int width, int height)
+{
+    if (left == m_left && top == m_top && width == m_width && height == m_height)
+        return;
+    const QRect old = PaintRect();
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    Changed(old);
+}
+
+void TVexaControl::SetPen(const QPen &pen)
+{
+    if (pen == m_pen)
+        return;
+    const QRect old = PaintRect();
+    m_pen = pen;
+    Changed(old);
+}
+
+void TVexaControl::SetBrush(const QBrush &brush)
+{
+    if (brush == m_brush)
+        return;
+    m_brush = brush;
+    Changed(PaintRect());
+}
+
+void TVexaControl::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    Changed(PaintRect());
+}
+
+QRect TVexaControl::PaintRect() const
+{
+    const int grow = m_pen.width() / 2 + 2;
+    return QRect(m_left, m_top, std::max(m_width, 1), std::max(m_height, 1)).adjusted(-grow, -grow, grow, grow);
+}
+
+void TVexaControl::Changed(const QRect &oldPaintRect)
+{
+    if (m_host)
+        m_host->shapeAreaChanged(oldPaintRect.united(PaintRect()));
+}
+
+void TVexaLineBase::SetSp(const QPointF &p)
+{
+    if (p == m_sp)
+        return;
+    const QRect old = PaintRect();
+    m_sp = p;
+    Changed(old);
+}
+
+void TVexaLineBase::SetEp(const QPointF &p)
+{
+    if (p == m_ep)
+        return;
+    const QRect old = PaintRect();
+    m_ep = p;
+    Changed(old);
+}
+
+void TVexaLineBase::Paint(QPainter &painter) const
+{
+    painter.setPen(Pen());
+    painter.setBrush(Brush());
+    const QPoint a = roundHalfEven(StartView());
+    const QPoint b = roundHalfEven(EndView());
+    if (a == b)
+        painter.drawPoint(a);
+    else
+        painter.drawLine(a, b);
+}
+
+QRect TVexaLineBase::PaintRect() const
+{
+    // The stroke is not clipped to the bounds (a level segment is as high as its pen), so the
+    // dirty area covers both the bounds and the stroke's own extent.
+    const int grow = PenWidth() / 2 + 2;
+    const QRect stroke = QRectF(StartView(), EndView()).normalized().toAlignedRect().adjusted(-grow, -grow, grow, grow);
+    return TVexaControl::PaintRect().united(stroke);
+}
+
+bool TVexaLineBase::HitTest(const QPointF &viewPos) const
+{
+    const double slack = std::max(PenWidth(), 1) / 2.0 + kStrokeSlack;
+    return distanceToSegment(viewPos, StartView(), EndView()) <= slack;
+}
+
+void TVexaCircle::Paint(QPainter &painter) const
+{
+    painter.setPen(Pen());
+    painter.setBrush(Brush());
+    // The outline stays inside the bounds, as a shape control draws it.
+    const int pw = PenWidth();
+    const double inset = pw / 2.0;
+    const double w = std::max(Width() - pw, 0);
+    const double h = std::max(Height() - pw, 0);
+    painter.drawEllipse(QRectF(Left() + inset, Top() + inset, w, h));
+}
+
+bool TVexaCircle::HitTest(const QPointF &viewPos) const
+{
+    const double rx = std::max(Width() / 2.0, kMinMarkerRadius);
+    const double ry = std::max(Height() / 2.0, kMinMarkerRadius);
+    const double cx = Left() + Width() / 2.0;
+    const double cy = Top() + Height() / 2.0;
+    // Pixel positions: the pixel's centre decides.
+    const double dx = (viewPos.x() + 0.5 - cx) / rx;
+    const double dy = (viewPos.y() + 0.5 - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
