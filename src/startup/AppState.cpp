@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+QString LocaleIC;
+
 namespace AppState {
 
 static bool g_terminated = false;

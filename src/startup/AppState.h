@@ -7,3 +7,9 @@ void terminate();
 bool terminated();
 void reset(); // for tests
 } // namespace AppState
+
+#include <QString>
+
+// The operating system's country code (the locale's country calling code, "44" when it cannot be
+// told), read by the main window at creation; windows use it to label addresses.
+extern QString LocaleIC;
