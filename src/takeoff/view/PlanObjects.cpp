@@ -77,8 +77,10 @@ QPen itemPen(const TPlanItemRow &row)
 {
     QPen pen(colorFromTColor(row.STROKEBRUSHCOLOR));
     pen.setWidth(std::max(roundHalfEven(row.STROKEBRUSHTHICKNESS), 0));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    // Square ends close the corners of chained segments, and unlike round ends they keep Qt
+    // on its fast rasteriser for wide unsmoothed lines.
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
 

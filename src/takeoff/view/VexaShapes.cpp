@@ -102,19 +102,31 @@ QRect TVexaLineBase::PaintRect() const
 bool TVexaLineBase::HitTest(const QPointF &viewPos) const
 {
     const double slack = std::max(PenWidth(), 1) / 2.0 + kStrokeSlack;
-    return distanceToSegment(viewPos, StartView(), EndView()) <= slack;
+    const QPointF a = StartView(), b = EndView();
+    // Most objects are far away: a box test first.
+    if (viewPos.x() < std::min(a.x(), b.x()) - slack || viewPos.x() > std::max(a.x(), b.x()) + slack ||
+        viewPos.y() < std::min(a.y(), b.y()) - slack || viewPos.y() > std::max(a.y(), b.y()) + slack)
+        return false;
+    return distanceToSegment(viewPos, a, b) <= slack;
 }
 
 void TVexaCircle::Paint(QPainter &painter) const
 {
-    painter.setPen(Pen());
-    painter.setBrush(Brush());
-    // The outline stays inside the bounds, as a shape control draws it.
-    const int pw = PenWidth();
-    const double inset = pw / 2.0;
-    const double w = std::max(Width() - pw, 0);
-    const double h = std::max(Height() - pw, 0);
-    painter.drawEllipse(QRectF(Left() + inset, Top() + inset, w, h));
+    // The outline stays inside the bounds, as a shape control draws it. Drawn as two plain
+    // fills (outline colour, then the brush inside it): Qt strokes a pen wider than one pixel
+    // through its general path stroker, which is several times slower.
+    const int pw = Pen().style() == Qt::NoPen ? 0 : std::max(PenWidth(), 1);
+    painter.setPen(Qt::NoPen);
+    const QRect outer(Left(), Top(), Width(), Height());
+    if (pw > 0) {
+        painter.setBrush(Pen().color());
+        painter.drawEllipse(outer);
+    }
+    const QRect inner = outer.adjusted(pw, pw, -pw, -pw);
+    if (Brush().style() != Qt::NoBrush && inner.width() > 0 && inner.height() > 0) {
+        painter.setBrush(Brush());
+        painter.drawEllipse(inner);
+    }
 }
 
 bool TVexaCircle::HitTest(const QPointF &viewPos) const

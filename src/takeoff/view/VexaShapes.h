@@ -118,7 +118,7 @@ private:
     int m_top = 0;
     int m_width = 1;   // may be 0 right after loading a degenerate item
     int m_height = 1;
-    QPen m_pen{QColor(Qt::black), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin};
+    QPen m_pen{QColor(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin};
     QBrush m_brush{Qt::white};
     bool m_visible = true;
     quint64 m_zorder = 0;

@@ -1,0 +1,109 @@
+// Paints 1920x1080 frames of the plan view offscreen and prints how long they take.
+#include "PlanFixture.h"
+#include "PlanView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+struct Figures
+{
+    double median = 0, best = 0;
+};
+
+template <class F> Figures timeIt(int runs, F f)
+{
+    for (int i = 0; i < 2; ++i)
+        f();
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front()};
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int W = 9900, H = 7000, N = 10000;
+
+    QElapsedTimer t;
+    t.start();
+    const QImage drawing = makeDrawing(W, H);
+    QList<TPlanItemRow> rows = makeTakeoff(N, W, H);
+    std::printf("fixture: %dx%d drawing, %lld items, made in %.0f ms\n", W, H, qlonglong(rows.size()),
+                t.nsecsElapsed() / 1e6);
+
+    PlanView view;
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(1920, 1080);
+    view.show();
+    view.setImage(drawing);
+    t.restart();
+    view.CreatePlanObjects(1, 1, rows);
+    std::printf("CreatePlanObjects (%d items): %.2f ms\n", N, t.nsecsElapsed() / 1e6);
+    std::printf("viewport %dx%d, frame rendered into a %s image\n\n", view.viewport()->width(),
+                view.viewport()->height(), "Format_RGB32");
+
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    const QRect all = frame.rect();
+    TPlanObjects none;
+    std::printf("%-6s %14s %14s %14s %16s %14s\n", "zoom", "frame ms", "image only", "shapes only",
+                "UpdateObjects", "hit test us");
+    for (int zoom : {37, 100, 300}) {
+        view.setZoomPercent(zoom);
+        const QSize content = view.contentSize();
+        view.setScrollPosition(QPoint(content.width() / 2 - 960, content.height() / 2 - 540));
+        const Figures whole = timeIt(30, [&] {
+            QPainter p(&frame);
+            view.paintView(p, all);
+        });
+        // The image alone: the same blit the frame does, without the objects.
+        const Figures image = timeIt(30, [&] {
+            QPainter p(&frame);
+            p.setClipRect(all);
+            const TViewTransform tr = view.transform();
+            const QRectF src = tr.viewToImage(QRectF(all)).intersected(QRectF(0, 0, W, H));
+            const QRect s = src.toAlignedRect();
+            p.drawImage(tr.imageToView(QRectF(s)), view.image(), QRectF(s));
+        });
+        const Figures shapes = timeIt(30, [&] {
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            view.objects().Paint(p, all);
+        });
+        const Figures update = timeIt(20, [&] { view.UpdateObjects(); });
+        int hits = 0;
+        const Figures hit = timeIt(20, [&] {
+            for (int i = 0; i < 100; ++i)
+                hits += view.shapeAt(QPoint((i * 37) % 1920, (i * 53) % 1080)) != nullptr;
+        });
+        std::printf("%4d %%  %6.2f (%5.2f) %6.2f (%5.2f) %6.2f (%5.2f) %8.2f (%5.2f) %8.1f\n", zoom, whole.median,
+                    whole.best, image.median, image.best, shapes.median, shapes.best, update.median, update.best,
+                    hit.median * 1000 / 100);
+        if (zoom == 100)
+            frame.save(QStringLiteral("/tmp/planview_bench_100.png"));
+    }
+    std::printf("\n(median (best) of 30 frames; hit test = one topmost-object look-up)\n");
+
+    view.setZoomPercent(300);
+    view.setScrollPosition(QPoint(5000, 3000));
+    const Figures exp = timeIt(3, [&] { (void)view.renderExport(true, 5); });
+    std::printf("export picture %dx%d with %d objects: %.0f ms (best %.0f)\n", W, H, N, exp.median, exp.best);
+    return 0;
+}
