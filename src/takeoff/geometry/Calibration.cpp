@@ -1,5 +1,6 @@
 #include "Calibration.h"
 
+#include "Measure.h"
 #include "RoundToEven_p.h"
 
 #include <cmath>
@@ -116,6 +117,11 @@ double TPlanCalibration::PixelsToLength(double pixels, double angle) const
         length = pixels * FCalibrationFactorAuto;
     }
     return length / zoomFactor();
+}
+
+double TPlanCalibration::runLength(QPointF start, QPointF end) const
+{
+    return PixelsToLength(GetLengthFromCoOrdinates(start, end), GetAngleFromCoOrdinates(start, end));
 }
 
 bool TPlanCalibration::canMeasureLines() const

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLocale>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -114,6 +115,9 @@ struct TPlanCalibration {
     // user's unit: with manual calibration X up to 23 degrees, Y from 67, XY between; else the
     // automatic factor; then divided by the zoom. 0 without any scale.
     double PixelsToLength(double pixels, double angle) const;
+    // The quantity of a segment: the run from `start` to `end` as pressed and released, before
+    // any snapping, through PixelsToLength.
+    double runLength(QPointF start, QPointF end) const;
 
     // The Line tool measures only with a scale or while a calibration run is awaited.
     bool canMeasureLines() const;

@@ -1,9 +1,12 @@
 #include "Calibration.h"
 
+#include <Decimal.h>
+
 #include <QTest>
 #include <cmath>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(TPlanCalibration)
 
 // A plan calibrated by hand, X and Y in image pixels per 100 units.
 static TPlanCalibration manual(double x, double y, int zoom = 100)
@@ -24,6 +27,8 @@ class TestCalibration : public QObject
 private slots:
     void pixelsToLength_data();
     void pixelsToLength();
+    void runLength_data();
+    void runLength();
     void canMeasureLines_data();
     void canMeasureLines();
     void calibrateBothAxes();
@@ -70,6 +75,32 @@ void TestCalibration::pixelsToLength()
     QFETCH(double, expected);
     const TPlanCalibration c = manual(100, 200, zoom);
     QCOMPARE(c.PixelsToLength(300, angle), expected);
+}
+
+void TestCalibration::runLength_data()
+{
+    QTest::addColumn<TPlanCalibration>("calibration");
+    QTest::addColumn<QPointF>("end"); // from (100, 100)
+    QTest::addColumn<QString>("qty"); // as stored, 4 decimals
+    TPlanCalibration sheet;
+    sheet.FCalibrationFactorAuto = 0.01;
+    TPlanCalibration sheetZoomed = sheet;
+    sheetZoomed.setZoom(200);
+    // A segment snapped level is priced at its unsnapped 100.08 pixels, not at 100.
+    QTest::newRow("X band, 2.3 deg") << manual(100, 200) << QPointF(200, 104) << "100.0800";
+    QTest::newRow("XY band, 45 deg") << manual(100, 200) << QPointF(250, 250) << "141.4214";
+    QTest::newRow("Y band, upright") << manual(100, 200) << QPointF(100, 300) << "100.0000";
+    QTest::newRow("automatic") << sheet << QPointF(200, 104) << "1.0008";
+    QTest::newRow("automatic at 200 %") << sheetZoomed << QPointF(200, 104) << "0.5004";
+    QTest::newRow("no scale") << TPlanCalibration() << QPointF(200, 104) << "0.0000";
+}
+
+void TestCalibration::runLength()
+{
+    QFETCH(TPlanCalibration, calibration);
+    QFETCH(QPointF, end);
+    QFETCH(QString, qty);
+    QCOMPARE(Decimal::fromDouble(calibration.runLength(QPointF(100, 100), end)).toString(), qty);
 }
 
 void TestCalibration::canMeasureLines_data()
