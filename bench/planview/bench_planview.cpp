@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-struct Figures
+namespace
 {
+struct Figures {
     double median = 0, best = 0;
 };
 
@@ -63,8 +63,8 @@ int main(int argc, char **argv)
     QImage frame(1920, 1080, QImage::Format_RGB32);
     const QRect all = frame.rect();
     TPlanObjects none;
-    std::printf("%-6s %14s %14s %14s %16s %14s\n", "zoom", "frame ms", "image only", "shapes only",
-                "UpdateObjects", "hit test us");
+    std::printf("%-6s %14s %14s %14s %16s %14s\n", "zoom", "frame ms", "image only", "shapes only", "UpdateObjects",
+                "hit test us");
     for (int zoom : {37, 100, 300}) {
         view.setZoomPercent(zoom);
         const QSize content = view.contentSize();

@@ -39,27 +39,29 @@ int main(int argc, char **argv)
 
     QObject::connect(zoom, &QSpinBox::valueChanged, view, &PlanView::setZoomPercent);
     QObject::connect(view, &PlanView::zoomChanged, zoom, &QSpinBox::setValue);
-    QObject::connect(view, &PlanView::planMouseMoved, where, [where](Qt::MouseButtons, Qt::KeyboardModifiers,
-                                                                     QPoint v, QPointF img) {
-        where->setText(QStringLiteral("view %1, %2   image %3, %4")
-                           .arg(v.x()).arg(v.y()).arg(img.x(), 0, 'f', 1).arg(img.y(), 0, 'f', 1));
-    });
+    QObject::connect(view, &PlanView::planMouseMoved, where,
+                     [where](Qt::MouseButtons, Qt::KeyboardModifiers, QPoint v, QPointF img) {
+                         where->setText(QStringLiteral("view %1, %2   image %3, %4")
+                                            .arg(v.x())
+                                            .arg(v.y())
+                                            .arg(img.x(), 0, 'f', 1)
+                                            .arg(img.y(), 0, 'f', 1));
+                     });
     QObject::connect(view, &PlanView::objectEntered, &window, [&window](TVexaControl *s) {
         window.statusBar()->showMessage(s->ShapeData()->Description + QStringLiteral("  (") + s->Name +
                                         QStringLiteral(")"));
     });
     QObject::connect(view, &PlanView::objectLeft, &window, [&window] { window.statusBar()->clearMessage(); });
-    QObject::connect(view, &PlanView::objectPressed, view,
-                     [view](TVexaControl *s, Qt::MouseButton b) {
-                         if (b == Qt::LeftButton) {
-                             view->showMarkerAt(QPoint(s->Left(), s->Top()));
-                         } else if (b == Qt::RightButton) {
-                             if (auto *l = dynamic_cast<TVexaLine *>(s))
-                                 view->objects().FLines.Remove(l);
-                             else if (auto *c = dynamic_cast<TVexaCircle *>(s))
-                                 view->objects().FCircles.Remove(c);
-                         }
-                     });
+    QObject::connect(view, &PlanView::objectPressed, view, [view](TVexaControl *s, Qt::MouseButton b) {
+        if (b == Qt::LeftButton) {
+            view->showMarkerAt(QPoint(s->Left(), s->Top()));
+        } else if (b == Qt::RightButton) {
+            if (auto *l = dynamic_cast<TVexaLine *>(s))
+                view->objects().FLines.Remove(l);
+            else if (auto *c = dynamic_cast<TVexaCircle *>(s))
+                view->objects().FCircles.Remove(c);
+        }
+    });
     QObject::connect(exportButton, &QPushButton::clicked, view, [view, &window] {
         const QString file = QStringLiteral("/tmp/planview_demo_export.png");
         view->renderExport(true, 5).save(file);

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 // Direction of p1 -> p2 in degrees, clockwise on screen from +x, in [0, 360).
 double screenAngle(const QPoint &p1, const QPoint &p2)
 {

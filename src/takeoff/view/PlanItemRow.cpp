@@ -3,7 +3,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-namespace {
+namespace
+{
 QVariant value(const QSqlRecord &r, const char *name)
 {
     const int i = r.indexOf(QLatin1String(name));

@@ -9,8 +9,7 @@ class QSqlRecord;
 
 // One PlanItem row as the section's item query reads it. Column names are kept as the table
 // has them so filling it from the database is a plain copy.
-struct TPlanItemRow
-{
+struct TPlanItemRow {
     qint32 ID = 0;
     QString PROJECT;
     qint32 PLANID = 0;
@@ -18,7 +17,7 @@ struct TPlanItemRow
     QString UN;
     qint32 KIT = 0;
     qint32 KITID = 0;
-    std::optional<qint32> SHAPETYPE;   // null rows get no object and keep their number
+    std::optional<qint32> SHAPETYPE; // null rows get no object and keep their number
     qint32 ITEMNO = 0;
     qint32 MULTILINEID = 0;
     qint64 STROKEFILLCOLOR = 0;

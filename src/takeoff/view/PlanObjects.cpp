@@ -9,7 +9,7 @@ TPlanObjects::TPlanObjects() : FLines(this), FCircles(this) {}
 
 TPlanObjects::~TPlanObjects()
 {
-    m_host = nullptr;   // nobody to tell while going
+    m_host = nullptr; // nobody to tell while going
     FLines.Clear();
     FCircles.Clear();
 }
@@ -64,10 +64,10 @@ void TPlanObjects::Clear()
     EndUpdate();
 }
 
-namespace {
-// Ends a batch also when a step throws.
-struct UpdateScope
+namespace
 {
+// Ends a batch also when a step throws.
+struct UpdateScope {
     explicit UpdateScope(TPlanObjects &o) : objects(o) { objects.BeginUpdate(); }
     ~UpdateScope() { objects.EndUpdate(); }
     TPlanObjects &objects;

@@ -10,7 +10,8 @@
 #include <climits>
 #include <cmath>
 
-namespace {
+namespace
+{
 constexpr int kMarkerRadius = 12;
 constexpr int kWheelNotch = 120;
 } // namespace
@@ -34,8 +35,8 @@ PlanView::~PlanView()
 
 void PlanView::setImage(const QImage &image)
 {
-    m_image = image.isNull() || image.format() == QImage::Format_RGB32 ? image
-                                                                       : image.convertToFormat(QImage::Format_RGB32);
+    m_image =
+        image.isNull() || image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     m_adjusting = true;
     updateScrollBars();
     horizontalScrollBar()->setValue(0);

@@ -96,15 +96,13 @@ signals:
 
     void planMousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos, QPointF imagePos);
     void planMouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint viewPos, QPointF imagePos);
-    void planMouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos,
-                           QPointF imagePos);
+    void planMouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos, QPointF imagePos);
 
     // The object pointers stay valid during the signal; a handler may remove the object.
     void objectEntered(TVexaControl *shape);
     void objectLeft(TVexaControl *shape);
     void objectPressed(TVexaControl *shape, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos);
-    void objectReleased(TVexaControl *shape, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                        QPoint viewPos);
+    void objectReleased(TVexaControl *shape, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint viewPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -133,9 +131,9 @@ private:
     QPoint m_lastOrigin;
 
     TVexaControl *m_hover = nullptr;
-    TVexaControl *m_pressed = nullptr;   // the object holding the mouse while a button is down
-    bool m_pressedPlan = false;          // the plan holds it
-    bool m_pressLost = false;            // the pressed object went away meanwhile
+    TVexaControl *m_pressed = nullptr; // the object holding the mouse while a button is down
+    bool m_pressedPlan = false;        // the plan holds it
+    bool m_pressLost = false;          // the pressed object went away meanwhile
 
     bool m_wheelZoom = true;
     int m_wheelRest = 0;

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 // How far from a thin stroke a click still counts as on it.
 constexpr double kStrokeSlack = 3.0;
 constexpr double kMinMarkerRadius = 3.0;

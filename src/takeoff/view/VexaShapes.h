@@ -14,12 +14,17 @@ class TVexaControl;
 // Kind of a take-off item as the ShapeType columns store it.
 enum class TShapeType : quint8 { Line = 0, Path = 1, Area = 2, Count = 3, Drop = 4 };
 
-inline bool isSegmentShapeCode(int code) { return code >= 0 && code <= 2; }
-inline bool isMarkerShapeCode(int code) { return code == 3 || code == 4; }
+inline bool isSegmentShapeCode(int code)
+{
+    return code >= 0 && code <= 2;
+}
+inline bool isMarkerShapeCode(int code)
+{
+    return code == 3 || code == 4;
+}
 
 // What a drawn object knows about its take-off item. Positions are image pixels at 100 %.
-struct TVexaShapeData
-{
+struct TVexaShapeData {
     qint32 ID = 0;
     QString Job;
     qint32 SectionID = 0;
@@ -29,15 +34,15 @@ struct TVexaShapeData
     QString UN;
     QPointF MidPoint;
     QString Description;
-    float Scale = 1.0f;   // zoom factor the view geometry was last computed for
+    float Scale = 1.0f; // zoom factor the view geometry was last computed for
     qint32 OrgLeft = 0;
     qint32 OrgTop = 0;
     qint32 OrgWidth = 0;
     qint32 OrgHeight = 0;
     float RotationAngle = 0;
     QPointF RotationCenter;
-    QPointF OrgSP;        // segment-local start at 100 %
-    QPointF OrgEP;        // segment-local end at 100 %
+    QPointF OrgSP; // segment-local start at 100 %
+    QPointF OrgEP; // segment-local end at 100 %
 
     bool isSegment() const { return isSegmentShapeCode(int(ShapeType)); }
     bool isMultiLine() const { return ShapeType == TShapeType::Path || ShapeType == TShapeType::Area; }
@@ -45,8 +50,7 @@ struct TVexaShapeData
 
 // The label every shape owns; nothing ever gives it a text, so it never shows. Its position
 // is what an item's caption columns receive.
-struct TVexaCaption
-{
+struct TVexaCaption {
     int Left = 0;
     int Top = 0;
     QString Text;
@@ -73,7 +77,7 @@ public:
     TVexaControl(const TVexaControl &) = delete;
     TVexaControl &operator=(const TVexaControl &) = delete;
 
-    QString Name;   // component name; only for telling objects apart when debugging
+    QString Name; // component name; only for telling objects apart when debugging
 
     int Left() const { return m_left; }
     int Top() const { return m_top; }
@@ -116,7 +120,7 @@ private:
     friend class TPlanObjects;
     int m_left = 0;
     int m_top = 0;
-    int m_width = 1;   // may be 0 right after loading a degenerate item
+    int m_width = 1; // may be 0 right after loading a degenerate item
     int m_height = 1;
     QPen m_pen{QColor(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin};
     QBrush m_brush{Qt::white};
@@ -158,7 +162,7 @@ public:
     TVexaLine() = default;
 
     TVexaCaption Caption;
-    TVexaShapeData Data;   // MultiLineID 0 and Scale 1 to begin with
+    TVexaShapeData Data; // MultiLineID 0 and Scale 1 to begin with
 
     TVexaShapeData *ShapeData() override { return &Data; }
     const TVexaShapeData *ShapeData() const override { return &Data; }

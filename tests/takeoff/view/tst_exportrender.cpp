@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QtTest>
 
-namespace {
+namespace
+{
 TPlanItemRow segment(int id, int shape, QRect box, QPointF sp, QPointF ep, double pen, qint64 colour)
 {
     TPlanItemRow r;
@@ -50,13 +51,13 @@ QRect changed(const QImage &a, const QImage &plan)
 QList<TPlanItemRow> takeoff()
 {
     return {
-        segment(1, 0, QRect(40, 30, 100, 2), {}, QPointF(100, 0), 2, 0xFF0000),          // level line
-        segment(2, 1, QRect(140, 30, 2, 80), {}, QPointF(0, 80), 2, 0x00AA00),           // upright path segment
-        segment(3, 1, QRect(60, 110, 81, 40), QPointF(81, 0), QPointF(0, 40), 3, 0x00AA00),   // slanted, case D
-        segment(4, 2, QRect(200, 150, 90, 60), QPointF(0, 60), QPointF(90, 0), 1, 0x0000FF),  // case B
-        segment(5, 2, QRect(200, 150, 90, 60), QPointF(90, 60), QPointF(0, 0), 1, 0x0000FF),  // case C
-        segment(6, 3, QRect(300, 40, 10, 10), {}, {}, 2, 0x0080FF),                      // count
-        segment(7, 4, QRect(33, 201, 14, 14), {}, {}, 2, 0xFF00FF),                      // drop
+        segment(1, 0, QRect(40, 30, 100, 2), {}, QPointF(100, 0), 2, 0xFF0000),              // level line
+        segment(2, 1, QRect(140, 30, 2, 80), {}, QPointF(0, 80), 2, 0x00AA00),               // upright path segment
+        segment(3, 1, QRect(60, 110, 81, 40), QPointF(81, 0), QPointF(0, 40), 3, 0x00AA00),  // slanted, case D
+        segment(4, 2, QRect(200, 150, 90, 60), QPointF(0, 60), QPointF(90, 0), 1, 0x0000FF), // case B
+        segment(5, 2, QRect(200, 150, 90, 60), QPointF(90, 60), QPointF(0, 0), 1, 0x0000FF), // case C
+        segment(6, 3, QRect(300, 40, 10, 10), {}, {}, 2, 0x0080FF),                          // count
+        segment(7, 4, QRect(33, 201, 14, 14), {}, {}, 2, 0xFF00FF),                          // drop
     };
 }
 } // namespace
@@ -111,8 +112,8 @@ void TestExportRender::sameAtEveryWholeZoom()
     QCOMPARE(out.size(), plan.size());
     if (out != reference) {
         const QRect diff = changed(out, reference);
-        QFAIL(qPrintable(QStringLiteral("differs in %1,%2 %3x%4")
-                             .arg(diff.x()).arg(diff.y()).arg(diff.width()).arg(diff.height())));
+        QFAIL(qPrintable(
+            QStringLiteral("differs in %1,%2 %3x%4").arg(diff.x()).arg(diff.y()).arg(diff.width()).arg(diff.height())));
     }
 }
 
@@ -130,7 +131,7 @@ void TestExportRender::markersTakeTheirViewSize()
     objects.UpdateObjects(TViewTransform(300, QPoint(-20, -40)));
     const QImage out = RenderExportImage(plan, objects, TViewTransform(300, QPoint(-20, -40)), false, 0);
     QCOMPARE(changed(out, plan), QRect(50, 60, 24, 24));
-    QCOMPARE(QColor(out.pixel(62, 72)), QColor(255, 0, 0));   // filled with the brush
+    QCOMPARE(QColor(out.pixel(62, 72)), QColor(255, 0, 0)); // filled with the brush
 }
 
 void TestExportRender::bareImage()
@@ -147,8 +148,8 @@ void TestExportRender::segmentCases_data()
     QTest::addColumn<QRect>("box");
     QTest::addColumn<QPointF>("sp");
     QTest::addColumn<QPointF>("ep");
-    QTest::addColumn<QRect>("snapped");     // pixels drawn with snapping 5 degrees
-    QTest::addColumn<QRect>("unsnapped");   // and without
+    QTest::addColumn<QRect>("snapped");   // pixels drawn with snapping 5 degrees
+    QTest::addColumn<QRect>("unsnapped"); // and without
 
     // A level or upright segment's box is one pen width deep; without snapping it runs corner
     // to corner across that box, a slight diagonal.

@@ -6,7 +6,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 TPlanItemRow segmentRow(int id, int shape, QRect box, QPointF sp, QPointF ep, int itemNo = 0, int multi = 0)
 {
     TPlanItemRow r;
@@ -14,7 +15,7 @@ TPlanItemRow segmentRow(int id, int shape, QRect box, QPointF sp, QPointF ep, in
     r.SHAPETYPE = shape;
     r.ITEMNO = itemNo;
     r.MULTILINEID = multi;
-    r.STROKEBRUSHCOLOR = 0xFF0000;   // blue
+    r.STROKEBRUSHCOLOR = 0xFF0000; // blue
     r.STROKEFILLCOLOR = 0xFF0000;
     r.STROKEBRUSHTHICKNESS = 2;
     r.POSITIONX = box.x();
@@ -38,8 +39,7 @@ TPlanItemRow markerRow(int id, int shape, QPoint at, int size, int itemNo = 0)
 }
 
 // Records what the objects ask of their view.
-struct RecordingHost : TShapeHost
-{
+struct RecordingHost : TShapeHost {
     int repaints = 0;
     int fullRepaints = 0;
     QList<const TVexaControl *> removed;
@@ -126,11 +126,11 @@ void TestPlanObjects::drawShapeColumns()
     TPlanObjects objects;
     const TViewTransform t(100, {});
     TPlanItemRow path = segmentRow(12, 1, QRect(0, 0, 10, 2), {}, QPointF(10, 0), 0, 4);
-    path.STROKEBRUSHTHICKNESS = 2.5;   // half to even: 2
+    path.STROKEBRUSHTHICKNESS = 2.5; // half to even: 2
     TPlanItemRow count = markerRow(13, 3, QPoint(5, 5), 10);
-    count.MULTILINEID = 9;             // markers never take it
+    count.MULTILINEID = 9; // markers never take it
     TPlanItemRow area = segmentRow(14, 2, QRect(0, 0, 10, 3), {}, QPointF(10, 3), 0, 5);
-    area.STROKEBRUSHTHICKNESS = 3.5;   // 4
+    area.STROKEBRUSHTHICKNESS = 3.5; // 4
     objects.DrawShape(path, t);
     objects.DrawShape(count, t);
     objects.DrawShape(area, t);
@@ -169,8 +169,8 @@ void TestPlanObjects::updateObjects_data()
     // Segment stored at (10, 20) 30 x 1 ending at (30, 1); marker stored at (40, 60) size 25.
     QTest::newRow("200 %: markers take the plan's size, not the stored one")
         << 200 << QPoint() << 10 << QRect(20, 40, 60, 2) << QPointF(60, 2) << QRect(80, 120, 20, 20);
-    QTest::newRow("200 % scrolled")
-        << 200 << QPoint(-25, -41) << 10 << QRect(-5, -1, 60, 2) << QPointF(60, 2) << QRect(55, 79, 20, 20);
+    QTest::newRow("200 % scrolled") << 200 << QPoint(-25, -41) << 10 << QRect(-5, -1, 60, 2) << QPointF(60, 2)
+                                    << QRect(55, 79, 20, 20);
     // 25 % of 1 is 0.25 -> 0 -> 1 pixel; of 30 is 7.5 -> 8; of 10 is 2.5 -> 2; of 30 is 7.5.
     QTest::newRow("25 %: one-pixel minimum, halves to even")
         << 25 << QPoint() << 10 << QRect(2, 5, 8, 1) << QPointF(8, 0) << QRect(10, 15, 2, 2);
@@ -218,8 +218,8 @@ Q_DECLARE_METATYPE(QList<TPlanItemRow>)
 void TestPlanObjects::itemNoRenumbering_data()
 {
     QTest::addColumn<QList<TPlanItemRow>>("rows");
-    QTest::addColumn<QList<int>>("itemNos");   // per row, in the given order
-    QTest::addColumn<QList<int>>("posted");    // IDs posted, in order
+    QTest::addColumn<QList<int>>("itemNos"); // per row, in the given order
+    QTest::addColumn<QList<int>>("posted");  // IDs posted, in order
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("circles");
 
@@ -240,10 +240,10 @@ void TestPlanObjects::itemNoRenumbering_data()
         << QList<int>{1, 1, 2} << QList<int>{30, 31, 32} << 2 << 0;
     // Equal numbers keep the given order, and a renumbered row never jumps ahead of an
     // unvisited one.
-    QTest::newRow("ties and zeros")
-        << QList<TPlanItemRow>{segmentRow(40, 0, b, {}, {}, 0), segmentRow(41, 0, b, {}, {}, 0),
-                               segmentRow(42, 0, b, {}, {}, 1)}
-        << QList<int>{1, 2, 3} << QList<int>{40, 41, 42} << 3 << 0;
+    QTest::newRow("ties and zeros") << QList<TPlanItemRow>{segmentRow(40, 0, b, {}, {}, 0),
+                                                           segmentRow(41, 0, b, {}, {}, 0),
+                                                           segmentRow(42, 0, b, {}, {}, 1)}
+                                    << QList<int>{1, 2, 3} << QList<int>{40, 41, 42} << 3 << 0;
 }
 
 void TestPlanObjects::itemNoRenumbering()
@@ -276,14 +276,14 @@ void TestPlanObjects::postFailurePropagates()
     TPlanObjects objects;
     RecordingHost host;
     objects.setHost(&host);
-    QList<TPlanItemRow> rows{segmentRow(1, 0, QRect(0, 0, 5, 5), {}, {}, 1), segmentRow(2, 0, QRect(0, 0, 5, 5), {}, {}, 2)};
+    QList<TPlanItemRow> rows{segmentRow(1, 0, QRect(0, 0, 5, 5), {}, {}, 1),
+                             segmentRow(2, 0, QRect(0, 0, 5, 5), {}, {}, 2)};
     bool thrown = false;
     try {
-        objects.CreatePlanObjects(1, 1, rows, TViewTransform(100, {}),
-                                  [](const TPlanItemRow &r) {
-                                      if (r.ID == 2)
-                                          throw std::runtime_error("post failed");
-                                  });
+        objects.CreatePlanObjects(1, 1, rows, TViewTransform(100, {}), [](const TPlanItemRow &r) {
+            if (r.ID == 2)
+                throw std::runtime_error("post failed");
+        });
     } catch (const std::runtime_error &) {
         thrown = true;
     }
@@ -297,7 +297,7 @@ void TestPlanObjects::hitTesting_data()
 {
     QTest::addColumn<bool>("circleFirst");
     QTest::addColumn<QPoint>("at");
-    QTest::addColumn<int>("expectedId");   // 0 = nothing
+    QTest::addColumn<int>("expectedId"); // 0 = nothing
 
     // Diagonal segment id 1 from (0, 0) to (40, 40), pen 2; marker id 2 at (15, 15) size 10.
     QTest::newRow("segment on top of the marker") << true << QPoint(20, 20) << 1;
@@ -360,7 +360,7 @@ void TestPlanObjects::listsOwnAndNotify()
     QVERIFY(objects.FCircles.Remove(c));
     QCOMPARE(host.removed.last(), c);
     QVERIFY(host.repaints > 0);
-    QVERIFY(!objects.FCircles.Remove(c));   // gone already
+    QVERIFY(!objects.FCircles.Remove(c)); // gone already
 
     // A changed pen repaints at once outside a batch.
     host.repaints = 0;
@@ -391,7 +391,7 @@ void TestPlanObjects::storedGeometryRoundTrip()
     objects.FLines.Add(drawn);
     // Drawn at a view position that is on the image grid of this zoom.
     const QPoint at = t.imageToViewPoint(QPointF(123, 45));
-    const int width = percent * 60 / 100;   // 60 image pixels at every zoom used here
+    const int width = percent * 60 / 100; // 60 image pixels at every zoom used here
     drawn->SetBounds(at.x(), at.y(), width, 2);
     drawn->SetSp(QPointF(0, 0));
     drawn->SetEp(QPointF(width, 0));
@@ -400,9 +400,9 @@ void TestPlanObjects::storedGeometryRoundTrip()
     QCOMPARE(drawn->Data.OrgTop, 45);
     QCOMPARE(drawn->Data.OrgWidth, 60);
 
-    TPlanItemRow row = segmentRow(1, 0, QRect(drawn->Data.OrgLeft, drawn->Data.OrgTop, drawn->Data.OrgWidth,
-                                             drawn->Data.OrgHeight),
-                                  drawn->Data.OrgSP, drawn->Data.OrgEP);
+    TPlanItemRow row =
+        segmentRow(1, 0, QRect(drawn->Data.OrgLeft, drawn->Data.OrgTop, drawn->Data.OrgWidth, drawn->Data.OrgHeight),
+                   drawn->Data.OrgSP, drawn->Data.OrgEP);
     TVexaControl *again = objects.DrawShape(row, t);
     QCOMPARE(again->Left(), drawn->Left());
     QCOMPARE(again->Top(), drawn->Top());
@@ -419,7 +419,7 @@ void TestPlanObjects::rowFromRecord()
         rec.append(f);
     };
     add("ID", 77);
-    add("SHAPETYPE", QVariant(QMetaType::fromType<int>()));   // null
+    add("SHAPETYPE", QVariant(QMetaType::fromType<int>())); // null
     add("ITEMNO", 4);
     add("MULTILINEID", 3);
     add("STROKEBRUSHCOLOR", 0xFF0000);
@@ -438,7 +438,7 @@ void TestPlanObjects::rowFromRecord()
     QCOMPARE(r.DESCRIPTION, QStringLiteral("Cable tray"));
     QCOMPARE(r.QTY.toString(), QStringLiteral("12.3456"));
     QCOMPARE(r.ENDPOINTY, 9.0);
-    QCOMPARE(r.ENDPOINTX, 0.0);   // missing column keeps the default
+    QCOMPARE(r.ENDPOINTX, 0.0); // missing column keeps the default
 
     rec.setValue(QStringLiteral("SHAPETYPE"), 2);
     QCOMPARE(TPlanItemRow::fromRecord(rec).SHAPETYPE, std::optional<qint32>(2));

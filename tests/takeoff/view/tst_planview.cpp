@@ -5,13 +5,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
+namespace
+{
 TPlanItemRow segment(int id, QRect box, QPointF sp, QPointF ep, int shape = 0)
 {
     TPlanItemRow r;
     r.ID = id;
     r.SHAPETYPE = shape;
-    r.STROKEBRUSHCOLOR = r.STROKEFILLCOLOR = 0x0000FF;   // red
+    r.STROKEBRUSHCOLOR = r.STROKEFILLCOLOR = 0x0000FF; // red
     r.STROKEBRUSHTHICKNESS = 2;
     r.POSITIONX = box.x();
     r.POSITIONY = box.y();
@@ -29,7 +30,7 @@ QImage plan()
 {
     QImage img(1000, 800, QImage::Format_RGB32);
     img.fill(Qt::white);
-    img.setPixel(10, 20, qRgb(0, 0, 0));   // one pixel to find again
+    img.setPixel(10, 20, qRgb(0, 0, 0)); // one pixel to find again
     return img;
 }
 
@@ -198,7 +199,7 @@ void TestPlanView::shapesFollowZoomAndScroll()
     const TVexaCircle *c = view->objects().FCircles[0];
     QCOMPARE(c->Left(), roundHalfEven(z * 400) + o.x());
     QCOMPARE(c->Top(), roundHalfEven(z * 300) + o.y());
-    if (percent != 100)   // after a zoom change the plan's marker size applies
+    if (percent != 100) // after a zoom change the plan's marker size applies
         QCOMPARE(c->Width(), roundHalfEven(z * 16));
 }
 
@@ -258,7 +259,7 @@ void TestPlanView::conversionsRoundTrip()
     for (const QPointF p : {QPointF(0, 0), QPointF(123, 456), QPointF(999, 799), QPointF(17.25, 3.5)}) {
         const QPointF v = view->imageToView(p);
         QVERIFY(QLineF(view->viewToImage(v), p).length() < 1e-9);
-        if (percent >= 100)   // every image pixel has a view pixel of its own
+        if (percent >= 100) // every image pixel has a view pixel of its own
             QCOMPARE(view->viewToImagePoint(view->imageToViewPoint(p.toPoint())), p.toPoint());
     }
 }
@@ -281,7 +282,7 @@ void TestPlanView::mouseOnObjectsAndPlan()
     QTest::mouseMove(vp, QPoint(120, 120));
     QCOMPARE(entered.size(), 1);
     QCOMPARE(idOf(entered.last().at(0)), 1);
-    QTest::mouseMove(vp, QPoint(150, 150));   // the marker is on top there
+    QTest::mouseMove(vp, QPoint(150, 150)); // the marker is on top there
     QCOMPARE(left.size(), 1);
     QCOMPARE(idOf(entered.last().at(0)), 2);
 
