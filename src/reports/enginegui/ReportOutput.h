@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Report.h"
+#include "ReportExport.h"
+
+class QPrinter;
+class QWidget;
+
+// The report engine's windows, for the program's report commands:
+//
+//   if (!prepareReport(report, this)) return;          // progress shown; false: cancelled
+//   previewReport(report.prepared(), this);             // Screen
+//   printReport(report.prepared(), showSetup, this);    // Printer
+//   exporter.fileName = name + ReportExporter::extension(exporter.format);
+//   exporter.showDialog = showExportOptions;
+//   exportReport(report.prepared(), exporter, this);    // File: the written files, empty when cancelled
+//
+// Failures throw ReportError for the caller's error box.
+
+// Lays the report out with a progress window for long reports. False when the user cancelled.
+bool prepareReport(Report &report, QWidget *parent);
+
+// The preview window (modal); the user can print from it.
+void previewReport(const PreparedReport &report, QWidget *parent);
+
+// Prints on the default printer, after the print dialog when `showPrintDialog`. False when the
+// dialog or the progress window was cancelled.
+bool printReport(const PreparedReport &report, bool showPrintDialog, QWidget *parent);
+bool printReport(const PreparedReport &report, QPrinter &printer, bool showPrintDialog, QWidget *parent);
+
+// Runs the exporter: first its options dialog when `exporter.showDialog` (the user may change
+// the file name and options there; the exporter keeps them), then the export with progress.
+// Returns the files written; empty when cancelled.
+QStringList exportReport(const PreparedReport &report, ReportExporter &exporter, QWidget *parent);
