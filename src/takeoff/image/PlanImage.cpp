@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -16,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace PlanImage {
 
@@ -33,6 +34,61 @@ constexpr int CompressionLevel = 6;
 constexpr quint64 MaxInflateRatio = 1100;
 
 const QString OutOfMemory = QStringLiteral("Out of memory");
+
+// Plan bitmaps run to hundreds of megabytes. Touching that much fresh memory in 4 KB pages
+// costs more than inflating it (68,000 page faults for a 277 MB plan), so large buffers are
+// 2 MB-aligned anonymous mappings that ask for transparent huge pages.
+constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t LargeBuffer = size_t(8) << 20;
+
+struct Mapping {
+    void *raw = nullptr;
+    size_t length = 0;
+};
+
+void releaseMapping(void *info)
+{
+    auto *m = static_cast<Mapping *>(info);
+    munmap(m->raw, m->length);
+    delete m;
+}
+
+struct MappingDeleter {
+    void operator()(Mapping *m) const { releaseMapping(m); }
+};
+using MappingPtr = std::unique_ptr<Mapping, MappingDeleter>;
+
+// A zeroed buffer of `size` bytes starting on a 2 MB boundary; throws "Out of memory".
+uchar *mapLarge(size_t size, MappingPtr &owner)
+{
+    const size_t length = (size + HugePage - 1) / HugePage * HugePage + HugePage;
+    void *raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw AppError(OutOfMemory);
+    owner.reset(new Mapping{raw, length});
+    auto *aligned = reinterpret_cast<uchar *>((reinterpret_cast<uintptr_t>(raw) + HugePage - 1) & ~(HugePage - 1));
+    madvise(aligned, length - HugePage, MADV_HUGEPAGE);
+    return aligned;
+}
+
+// An RGB32 image, on a huge-page mapping when it is large.
+QImage newLargeImage(int width, int height)
+{
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (bytes < LargeBuffer) {
+        QImage img(width, height, QImage::Format_RGB32);
+        if (img.isNull())
+            throw AppError(OutOfMemory);
+        return img;
+    }
+    MappingPtr owner;
+    uchar *data = mapLarge(bytes, owner);
+    QImage img(data, width, height, qsizetype(width) * 4, QImage::Format_RGB32, releaseMapping, owner.get());
+    if (img.isNull())
+        throw AppError(OutOfMemory);
+    owner.release();
+    return img;
+}
 
 QString damaged(const QString &why)
 {
@@ -216,18 +272,10 @@ void finishRows32(uchar *pixels, int width, int height, quint64 stride, bool bot
     }
 }
 
-QImage newImage(int width, int height)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    if (img.isNull())
-        throw AppError(OutOfMemory);
-    return img;
-}
-
 // Copies stored rows of any supported depth into a new RGB32 image.
 QImage convertRows(const uchar *pixels, const BmpLayout &l)
 {
-    QImage img = newImage(l.width, l.height);
+    QImage img = newLargeImage(l.width, l.height);
     for (int y = 0; y < l.height; ++y) {
         const int stored = l.bottomUp ? l.height - 1 - y : y;
         const uchar *s = pixels + quint64(stored) * l.stride;
@@ -256,7 +304,7 @@ QImage toPlanFormat(const QImage &image)
         return image;
     QImage out;
     if (image.hasAlphaChannel()) {
-        out = newImage(image.width(), image.height());
+        out = newLargeImage(image.width(), image.height());
         out.setDotsPerMeterX(image.dotsPerMeterX());
         out.setDotsPerMeterY(image.dotsPerMeterY());
         out.fill(Qt::white);
@@ -270,22 +318,27 @@ QImage toPlanFormat(const QImage &image)
     return out;
 }
 
-QByteArray toBmp(const QImage &image)
+namespace {
+
+quint64 bmpSize(const QImage &src)
 {
-    const QImage src = toPlanFormat(image);
+    const quint64 fileBytes = BmpHeaderSize + quint64(src.width()) * quint64(src.height()) * 4;
     if (src.isNull())
         throw AppError(QStringLiteral("There is no image to store."));
-    const int w = src.width(), h = src.height();
-    const quint64 imageBytes = quint64(w) * quint64(h) * 4;
-    const quint64 fileBytes = BmpHeaderSize + imageBytes;
     if (fileBytes > quint64(UINT32_MAX))
         throw AppError(QStringLiteral("The image is too large to store as a bitmap."));
-    QByteArray bmp = allocate(qsizetype(fileBytes));
-    auto *p = reinterpret_cast<uchar *>(bmp.data());
+    return fileBytes;
+}
+
+// Writes the 32-bit bottom-up bitmap of an RGB32 image to `p` (bmpSize bytes).
+void writeBmp(const QImage &src, uchar *p)
+{
+    const int w = src.width(), h = src.height();
+    const quint64 imageBytes = quint64(w) * quint64(h) * 4;
     std::memset(p, 0, BmpHeaderSize);
     p[0] = 'B';
     p[1] = 'M';
-    put32(p + 2, quint32(fileBytes));
+    put32(p + 2, quint32(BmpHeaderSize + imageBytes));
     put32(p + 10, BmpHeaderSize);
     put32(p + 14, InfoHeaderSize);
     put32(p + 18, quint32(w));
@@ -302,6 +355,15 @@ QByteArray toBmp(const QImage &image)
             std::memcpy(d + 4 * x, &v, 4);
         }
     }
+}
+
+} // namespace
+
+QByteArray toBmp(const QImage &image)
+{
+    const QImage src = toPlanFormat(image);
+    QByteArray bmp = allocate(qsizetype(bmpSize(src)));
+    writeBmp(src, reinterpret_cast<uchar *>(bmp.data()));
     return bmp;
 }
 
@@ -316,24 +378,33 @@ QImage fromBmp(const QByteArray &bmp)
 
 void saveBmp(const QImage &image, const QString &path)
 {
-    const QByteArray bmp = toBmp(image);
+    const QImage src = toPlanFormat(image);
+    const size_t size = size_t(bmpSize(src));
+    MappingPtr owner;
+    uchar *bmp = mapLarge(size, owner);
+    writeBmp(src, bmp);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
-    if (f.write(bmp) != bmp.size() || !f.flush())
+    if (f.write(reinterpret_cast<const char *>(bmp), qint64(size)) != qint64(size) || !f.flush())
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
 
 QByteArray encode(const QImage &image)
 {
-    const QByteArray bmp = toBmp(image);
+    const QImage src = toPlanFormat(image);
+    const size_t size = size_t(bmpSize(src));
+    MappingPtr owner;
+    uchar *bmp = mapLarge(size, owner);
+    writeBmp(src, bmp);
     libdeflate_compressor *c = libdeflate_alloc_compressor(CompressionLevel);
     if (!c)
         throw AppError(OutOfMemory);
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> guard(c, libdeflate_free_compressor);
-    const size_t bound = libdeflate_zlib_compress_bound(c, size_t(bmp.size()));
+    const size_t bound = libdeflate_zlib_compress_bound(c, size);
+    // Only the pages the compressed stream reaches are ever touched.
     QByteArray out = allocate(qsizetype(bound));
-    const size_t got = libdeflate_zlib_compress(c, bmp.constData(), size_t(bmp.size()), out.data(), bound);
+    const size_t got = libdeflate_zlib_compress(c, bmp, size, out.data(), bound);
     if (got == 0)
         throw AppError(QStringLiteral("The plan image could not be compressed."));
     out.truncate(qsizetype(got));
@@ -355,24 +426,20 @@ QImage decode(const QByteArray &blob)
     if (l.bits == 32) {
         // Put the first pixel on a 64-byte boundary so the rows can be wrapped as they are.
         const quint64 pad = (64 - l.offset % 64) % 64;
-        auto *base = static_cast<uchar *>(std::malloc(size_t(pad + total)));
-        if (!base)
-            throw AppError(OutOfMemory);
-        std::unique_ptr<uchar, void (*)(void *)> guard(base, std::free);
+        MappingPtr owner;
+        uchar *base = mapLarge(size_t(pad + total), owner);
         inflateAll(blob, base + pad, total);
         uchar *pixels = base + pad + l.offset;
         finishRows32(pixels, l.width, l.height, l.stride, l.bottomUp);
-        QImage img(pixels, l.width, l.height, qsizetype(l.stride), QImage::Format_RGB32, std::free, base);
+        QImage img(pixels, l.width, l.height, qsizetype(l.stride), QImage::Format_RGB32, releaseMapping, owner.get());
         if (img.isNull())
             throw AppError(OutOfMemory);
-        guard.release();
+        owner.release();
         return img;
     }
 
-    auto *buffer = static_cast<uchar *>(std::malloc(size_t(total)));
-    if (!buffer)
-        throw AppError(OutOfMemory);
-    std::unique_ptr<uchar, void (*)(void *)> guard(buffer, std::free);
+    MappingPtr owner;
+    uchar *buffer = mapLarge(size_t(total), owner);
     inflateAll(blob, buffer, total);
     return convertRows(buffer + l.offset, l);
 }
@@ -382,8 +449,13 @@ QImage loadImageFile(const QString &path)
     // Plan drawings are routinely larger than Qt's default 128 MB decoding limit.
     QImageReader::setAllocationLimit(0);
     QImageReader reader(path);
-    QImage img = reader.read();
-    if (img.isNull())
+    QImage img;
+    // Readers that decode straight to RGB32 (JPEG) fill an image of the right size in place.
+    const QSize size = reader.size();
+    if (reader.imageFormat() == QImage::Format_RGB32 && size.isValid() &&
+        quint64(size.width()) * quint64(size.height()) * 4 >= LargeBuffer)
+        img = newLargeImage(size.width(), size.height());
+    if (!reader.read(&img))
         throw AppError(QStringLiteral("Unable to load %1: %2").arg(path, reader.errorString()));
     return toPlanFormat(img);
 }
@@ -405,11 +477,47 @@ QString formatSizeMb(qint64 width, qint64 height)
 
 QImage rotated(const QImage &image, int angle)
 {
-    if (angle != 90 && angle != 180 && angle != 270)
+    if ((angle != 90 && angle != 180 && angle != 270) || image.isNull())
         return image;
-    QImage out = image.transformed(QTransform().rotate(angle));
-    if (out.isNull() && !image.isNull())
-        throw AppError(OutOfMemory);
+    const QImage src = toPlanFormat(image);
+    const int w = src.width(), h = src.height();
+    QImage out = angle == 180 ? newLargeImage(w, h) : newLargeImage(h, w);
+    out.setDotsPerMeterX(angle == 180 ? src.dotsPerMeterX() : src.dotsPerMeterY());
+    out.setDotsPerMeterY(angle == 180 ? src.dotsPerMeterY() : src.dotsPerMeterX());
+    const auto *in = reinterpret_cast<const quint32 *>(src.constBits());
+    auto *o = reinterpret_cast<quint32 *>(out.bits());
+    const qsizetype inStride = src.bytesPerLine() / 4, outStride = out.bytesPerLine() / 4;
+    if (angle == 180) {
+        for (int y = 0; y < h; ++y) {
+            const quint32 *s = in + qsizetype(y) * inStride;
+            quint32 *d = o + qsizetype(h - 1 - y) * outStride + (w - 1);
+            for (int x = 0; x < w; ++x)
+                *(d - x) = s[x];
+        }
+        return out;
+    }
+    // Turned a tile at a time so both images are walked within the cache.
+    constexpr int Tile = 64;
+    for (int ty = 0; ty < h; ty += Tile) {
+        const int yEnd = std::min(h, ty + Tile);
+        for (int tx = 0; tx < w; tx += Tile) {
+            const int xEnd = std::min(w, tx + Tile);
+            for (int y = ty; y < yEnd; ++y) {
+                const quint32 *s = in + qsizetype(y) * inStride;
+                if (angle == 90) {
+                    // Clockwise: source row y becomes column h-1-y, top to bottom.
+                    quint32 *d = o + (h - 1 - y);
+                    for (int x = tx; x < xEnd; ++x)
+                        d[qsizetype(x) * outStride] = s[x];
+                } else {
+                    // Anticlockwise: source row y becomes column y, bottom to top.
+                    quint32 *d = o + y;
+                    for (int x = tx; x < xEnd; ++x)
+                        d[qsizetype(w - 1 - x) * outStride] = s[x];
+                }
+            }
+        }
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "PlanImport.h"
 
 #include <QBuffer>
+#include <QTransform>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -273,6 +274,29 @@ private slots:
         QCOMPARE(img, original);
         // Through the stored format as well: what is reopened is the turned image.
         QCOMPARE(PlanImage::decode(PlanImage::encode(r90)), r90);
+    }
+
+    // Turns of larger pictures, whose tiles do not divide them evenly, match Qt's own transform;
+    // 1600 x 1400 also takes the path for large buffers.
+    void rotationOfLargerImages_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("angle");
+        for (const QSize &s : {QSize(150, 70), QSize(1600, 1400)})
+            for (int angle : {90, 180, 270})
+                QTest::addRow("%dx%d by %d", s.width(), s.height(), angle) << s << angle;
+    }
+    void rotationOfLargerImages()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, angle);
+        QImage img(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                row[x] = 0xFF000000u | quint32(x * 2654435761u + y * 40503u) >> 8;
+        }
+        QCOMPARE(PlanImage::rotated(img, angle), img.transformed(QTransform().rotate(angle)));
     }
 
     void nextRotation_data()
