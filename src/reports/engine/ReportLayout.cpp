@@ -294,7 +294,12 @@ private:
             const DataSnapshot *d = dataset(p.dataset, user);
             const int col = column(d, p.field, user);
             const bool inBand = row >= 0 && bandDataset.compare(d->name, Qt::CaseInsensitive) == 0;
-            const QVariant v = d->value(inBand ? row : d->currentRow, col);
+            const int at = inBand ? row : d->currentRow;
+            // A logo in a page header is read once, not on every page.
+            const QString key = d->name + u'|' + QString::number(at) + u'|' + QString::number(col);
+            if (auto it = m_blobs.constFind(key); it != m_blobs.constEnd())
+                return *it;
+            const QVariant v = d->value(at, col);
             const QByteArray bytes = v.toByteArray();
             if (v.isNull() || bytes.isEmpty())
                 return QImage();
@@ -303,6 +308,8 @@ private:
             if (img.isNull())
                 throw ReportError(QStringLiteral("The field \"%1\" of dataset \"%2\" does not hold a picture (%3): %4")
                                       .arg(p.field, d->name, user, why));
+            if (!inBand)
+                m_blobs.insert(key, img);
             return img;
         }
         if (!p.file.isEmpty()) {
@@ -512,6 +519,7 @@ private:
     QHash<QString, ReportNumber> m_totals;
     QHash<QString, QSizeF> m_measured;
     QHash<QString, QImage> m_files;
+    QHash<QString, QImage> m_blobs;
     bool m_usesTotalPages = false;
     std::vector<const ReportBand *> m_overlays, m_titles, m_headers, m_footers, m_body;
     int m_pageNo = 0;
