@@ -23,7 +23,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 QImage drawing(int width, int height)
 {
@@ -114,8 +115,8 @@ int main(int argc, char **argv)
     bool zOk = true;
     const double tZInflate = bestOf(repeats, [&] {
         uLongf size = uLongf(out.size());
-        zOk = uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(blob.constData()),
-                         uLong(blob.size())) == Z_OK &&
+        zOk = uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                         reinterpret_cast<const Bytef *>(blob.constData()), uLong(blob.size())) == Z_OK &&
               size == out.size();
     });
     const bool zReadsOurs = zOk && std::equal(out.begin(), out.end(), bmp.constData());

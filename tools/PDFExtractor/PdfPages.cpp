@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr int JpegQuality = 90; // thin drawing lines smear at Qt's default of 75
 
@@ -117,9 +118,9 @@ QImage PdfPages::render(int index, int dpi, QString *error) const
         return {};
     }
     // cairo's RGB24 is Qt's RGB32 on this byte order; the image owns the surface from here.
-    QImage img(cairo_image_surface_get_data(surface), size.width(), size.height(),
-               cairo_image_surface_get_stride(surface), QImage::Format_RGB32,
-               [](void *s) { cairo_surface_destroy(static_cast<cairo_surface_t *>(s)); }, surface);
+    QImage img(
+        cairo_image_surface_get_data(surface), size.width(), size.height(), cairo_image_surface_get_stride(surface),
+        QImage::Format_RGB32, [](void *s) { cairo_surface_destroy(static_cast<cairo_surface_t *>(s)); }, surface);
     // Qt's JPEG writer puts these into the JFIF density, which is how the importer learns the Dpi.
     const int dpm = qRound(dpi / 0.0254);
     img.setDotsPerMeterX(dpm);

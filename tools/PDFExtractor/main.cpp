@@ -25,7 +25,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QList<int> Resolutions = {150, 200, 300};
 constexpr int DefaultResolution = 200;
@@ -57,7 +58,8 @@ int runBatch(const QCommandLineParser &args, const QString &settingsPath)
 
     const QString pdf = args.value(QStringLiteral("pdf"));
     bool ok = true;
-    const int dpi = args.isSet(QStringLiteral("dpi")) ? args.value(QStringLiteral("dpi")).toInt(&ok) : DefaultResolution;
+    const int dpi =
+        args.isSet(QStringLiteral("dpi")) ? args.value(QStringLiteral("dpi")).toInt(&ok) : DefaultResolution;
     if (!ok || !Resolutions.contains(dpi)) {
         err << "The resolution must be 150, 200 or 300 dpi.\n";
         return BadArguments;
@@ -131,8 +133,8 @@ int runInteractive(const QString &settingsPath)
 
     clearWorkFolder();
     const QString base = defaultBaseFor(*pdf);
-    QProgressDialog progress(QStringLiteral("Opening %1 ...").arg(QFileInfo(*pdf).fileName()),
-                             QStringLiteral("Cancel"), 0, 1);
+    QProgressDialog progress(QStringLiteral("Opening %1 ...").arg(QFileInfo(*pdf).fileName()), QStringLiteral("Cancel"),
+                             0, 1);
     progress.setWindowTitle(QStringLiteral("PDF Extractor"));
     progress.setMinimumDuration(0);
     progress.setMinimumWidth(380);
@@ -142,7 +144,8 @@ int runInteractive(const QString &settingsPath)
         progress.setMaximum(total);
         progress.setValue(done);
         if (done < total)
-            progress.setLabelText(QStringLiteral("Extracting page %1 of %2 at %3 dpi").arg(done + 1).arg(total).arg(dpi));
+            progress.setLabelText(
+                QStringLiteral("Extracting page %1 of %2 at %3 dpi").arg(done + 1).arg(total).arg(dpi));
         QApplication::processEvents();
         return !progress.wasCanceled();
     });
@@ -183,15 +186,15 @@ int main(int argc, char **argv)
                                                   "and records <base> for the plan import."));
     args.addHelpOption();
     args.addVersionOption();
-    args.addOption({QStringLiteral("pdf"), QStringLiteral("The PDF to extract (no questions asked)."),
-                    QStringLiteral("file")});
-    args.addOption({QStringLiteral("dpi"), QStringLiteral("Resolution: 150, 200 (default) or 300."),
-                    QStringLiteral("dpi")});
+    args.addOption(
+        {QStringLiteral("pdf"), QStringLiteral("The PDF to extract (no questions asked)."), QStringLiteral("file")});
+    args.addOption(
+        {QStringLiteral("dpi"), QStringLiteral("Resolution: 150, 200 (default) or 300."), QStringLiteral("dpi")});
     args.addOption({QStringLiteral("out"),
                     QStringLiteral("Base path of the page images (default: the work folder and the PDF's name)."),
                     QStringLiteral("base")});
-    args.addOption({QStringLiteral("settings"), QStringLiteral("Settings file (default: %1).")
-                                                    .arg(PdfExtractorSettings::defaultPath()),
+    args.addOption({QStringLiteral("settings"),
+                    QStringLiteral("Settings file (default: %1).").arg(PdfExtractorSettings::defaultPath()),
                     QStringLiteral("file")});
     args.process(*app);
     if (!args.positionalArguments().isEmpty()) {

@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-namespace {
+namespace
+{
 
 // Only the start of the file is examined; a JFIF segment always comes right after the SOI marker.
 constexpr int HeadSize = 50;

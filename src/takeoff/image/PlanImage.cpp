@@ -18,9 +18,11 @@
 
 #include <sys/mman.h>
 
-namespace PlanImage {
+namespace PlanImage
+{
 
-namespace {
+namespace
+{
 
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
@@ -95,8 +97,14 @@ QString damaged(const QString &why)
     return QStringLiteral("The plan image is damaged: %1").arg(why);
 }
 
-quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 le32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint16 le16(const uchar *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+quint32 le32(const uchar *p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 void put16(uchar *p, quint16 v)
 {
     p[0] = uchar(v);
@@ -112,9 +120,9 @@ struct BmpLayout {
     int width = 0;
     int height = 0; // rows, always positive
     bool bottomUp = true;
-    int bits = 0;  // 24 or 32
-    quint64 offset = 0;  // where the pixels start
-    quint64 stride = 0;  // bytes per stored row, padded to 4
+    int bits = 0;       // 24 or 32
+    quint64 offset = 0; // where the pixels start
+    quint64 stride = 0; // bytes per stored row, padded to 4
     quint64 total() const { return offset + stride * quint64(height); }
 };
 
@@ -318,7 +326,8 @@ QImage toPlanFormat(const QImage &image)
     return out;
 }
 
-namespace {
+namespace
+{
 
 quint64 bmpSize(const QImage &src)
 {

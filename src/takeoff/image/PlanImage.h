@@ -11,7 +11,8 @@
 //
 // Failures throw AppError with the text the user is shown; a failed allocation says
 // "Out of memory" so the import can tell the user how large the image was.
-namespace PlanImage {
+namespace PlanImage
+{
 
 // Compresses an image into the stored format (zlib stream, level 6).
 QByteArray encode(const QImage &image);
@@ -36,10 +37,16 @@ QImage toPlanFormat(const QImage &image);
 
 // The size estimate: width x height x 4 / 1,000,000 megabytes (the uncompressed 32-bit size).
 double sizeMb(qint64 width, qint64 height);
-inline double sizeMb(const QSize &size) { return sizeMb(size.width(), size.height()); }
+inline double sizeMb(const QSize &size)
+{
+    return sizeMb(size.width(), size.height());
+}
 // The estimate with 3 decimals and thousands separators: "24.000", "1,234.568".
 QString formatSizeMb(qint64 width, qint64 height);
-inline QString formatSizeMb(const QSize &size) { return formatSizeMb(size.width(), size.height()); }
+inline QString formatSizeMb(const QSize &size)
+{
+    return formatSizeMb(size.width(), size.height());
+}
 
 // The image turned clockwise by 90, 180 or 270 degrees; other angles return it unchanged.
 QImage rotated(const QImage &image, int angle);

@@ -4,7 +4,8 @@
 
 #include <QFileInfo>
 
-namespace PlanImport {
+namespace PlanImport
+{
 
 QString imageFileFilter()
 {

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Texts and small rules of the plan import that need no window.
-namespace PlanImport {
+namespace PlanImport
+{
 
 // The file dialog filter of the import and of the resize window's Load.
 QString imageFileFilter();

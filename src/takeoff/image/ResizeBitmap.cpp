@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The source columns (or rows) one result pixel covers, with their weights already divided by
 // the scale, so a channel is sum(c * wx * wy).

@@ -13,14 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 constexpr int MarkerSize = 10;
 
@@ -149,7 +150,8 @@ TfrmResizeImg::TfrmResizeImg(QWidget *parent) : QDialog(parent)
     edHeight->setReadOnly(true);
     edHeight->setMaximumWidth(90);
     btnResize = button(QStringLiteral("btnResize"), QStringLiteral("Resize"));
-    btnSelect = button(QStringLiteral("btnSelect"), QStringLiteral("Select"), QStringLiteral("Select rectangle to crop"));
+    btnSelect =
+        button(QStringLiteral("btnSelect"), QStringLiteral("Select"), QStringLiteral("Select rectangle to crop"));
     btnSelect->setCheckable(true);
     btnCrop = button(QStringLiteral("btnCrop"), QStringLiteral("Crop"), QStringLiteral("Crop selected area"));
     lblSize = new QLabel(QStringLiteral("Mb"), this);
@@ -294,13 +296,12 @@ void TfrmResizeImg::Resize()
         BusyCursor busy;
         resized = resizedBmp(m_source, w, h);
     } catch (const AppError &e) {
-        prompts().error(
-            QStringLiteral("An Error occurred resizing this image. Entering a smaller size may work.\r\r") +
-            e.message());
+        prompts().error(QStringLiteral("An Error occurred resizing this image. Entering a smaller size may work.\r\r") +
+                        e.message());
         return;
     } catch (const std::bad_alloc &) {
-        prompts().error(
-            QStringLiteral("An Error occurred resizing this image. Entering a smaller size may work.\r\rOut of memory"));
+        prompts().error(QStringLiteral(
+            "An Error occurred resizing this image. Entering a smaller size may work.\r\rOut of memory"));
         return;
     }
     m_result = resized;

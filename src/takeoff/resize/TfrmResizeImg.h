@@ -37,10 +37,10 @@ public:
     QImage displayed() const;
 
     // The commands of the tool bar, callable directly.
-    void Load();                         // asks for a file and loads it
-    void loadFile(const QString &path);  // loading as the spec'd Load does it, without the dialog
+    void Load();                        // asks for a file and loads it
+    void loadFile(const QString &path); // loading as the spec'd Load does it, without the dialog
     void Resize();
-    void startSelect();                  // the next press and release mark the corners
+    void startSelect(); // the next press and release mark the corners
     void Crop();
     void SaveChanges();
 

@@ -11,7 +11,8 @@
 
 #include <zlib.h>
 
-namespace fixtures {
+namespace fixtures
+{
 
 // A palette of 16 distinct colours and a pattern over it, so even GIF can hold it exactly.
 inline QRgb paletteColour(int i)
@@ -22,7 +23,10 @@ inline QRgb paletteColour(int i)
     return colours[i & 15];
 }
 
-inline int patternIndex(int x, int y) { return (x * 7 + y * 3 + (x * y) % 5) % 16; }
+inline int patternIndex(int x, int y)
+{
+    return (x * 7 + y * 3 + (x * y) % 5) % 16;
+}
 
 // Odd sizes on purpose: 24-bit rows then need padding.
 inline QImage pattern(int width = 37, int height = 23)

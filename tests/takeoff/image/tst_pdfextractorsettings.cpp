@@ -31,10 +31,10 @@ private slots:
             << QByteArray("<root><resolution>300</resolution><other><lastExtractedFile>/wrong</lastExtractedFile>"
                           "</other>\n  <lastExtractedFile>\n   /d/b   \n</lastExtractedFile></root>")
             << "/d/b";
-        QTest::newRow("escaped characters") << QByteArray("<r><lastExtractedFile>/d/A &amp; B</lastExtractedFile></r>")
-                                            << "/d/A & B";
-        QTest::newRow("only nested deeper") << QByteArray("<r><x><lastExtractedFile>/d/b</lastExtractedFile></x></r>")
-                                            << "";
+        QTest::newRow("escaped characters")
+            << QByteArray("<r><lastExtractedFile>/d/A &amp; B</lastExtractedFile></r>") << "/d/A & B";
+        QTest::newRow("only nested deeper")
+            << QByteArray("<r><x><lastExtractedFile>/d/b</lastExtractedFile></x></r>") << "";
         QTest::newRow("empty element") << QByteArray("<r><lastExtractedFile/></r>") << "";
         QTest::newRow("not XML") << QByteArray("lastExtractedFile=/d/b") << "";
         QTest::newRow("empty file") << QByteArray() << "";

@@ -4,8 +4,8 @@
 #include "PlanImport.h"
 
 #include <QBuffer>
-#include <QTransform>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QtTest>
 
 using namespace fixtures;
@@ -89,8 +89,8 @@ private slots:
             for (int x = 0; x < w; ++x) {
                 const QRgb c = expected.pixel(x, h - 1 - k);
                 const char *p = bmp.constData() + 54 + (k * w + x) * 4;
-                const bool same = uchar(p[0]) == qBlue(c) && uchar(p[1]) == qGreen(c) && uchar(p[2]) == qRed(c) &&
-                                  p[3] == 0;
+                const bool same =
+                    uchar(p[0]) == qBlue(c) && uchar(p[1]) == qGreen(c) && uchar(p[2]) == qRed(c) && p[3] == 0;
                 QVERIFY2(same, qPrintable(QStringLiteral("stored row %1 pixel %2").arg(k).arg(x)));
             }
 
@@ -164,7 +164,8 @@ private slots:
 
         QTest::newRow("empty") << QByteArray() << "empty";
         QTest::newRow("not compressed") << bmpOf(pattern(4, 4)) << "not a compressed bitmap";
-        QTest::newRow("compressed text") << zlibCompress("just some text, not a picture at all") << "does not hold a bitmap";
+        QTest::newRow("compressed text") << zlibCompress("just some text, not a picture at all")
+                                         << "does not hold a bitmap";
         QTest::newRow("cut in half") << good.left(good.size() / 2) << "damaged";
         QTest::newRow("header only") << zlibCompress(bmpOf(pattern(8, 8)).left(54)) << "ends early";
         QTest::newRow("byte changed") << flipped << "damaged";

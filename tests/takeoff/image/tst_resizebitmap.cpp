@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // A grey-free image from rows of pixels; each channel gets its own values so a mix-up of
 // channels shows.
@@ -25,7 +26,10 @@ QList<QRgb> pixelsOf(const QImage &img)
     return out;
 }
 
-QRgb rgb(int r, int g, int b) { return qRgb(r, g, b) & 0x00FFFFFF; }
+QRgb rgb(int r, int g, int b)
+{
+    return qRgb(r, g, b) & 0x00FFFFFF;
+}
 
 } // namespace
 
@@ -53,27 +57,25 @@ private slots:
         // u=1 covers 1.5 .. 2.99985: col 1 (0.5), col 2 (0.99985), each / 1.5.
         // red [30, 90, 150]: 20 + 29.991 = 49.99 -> 50; 30 + 99.985 = 129.99 -> 130.
         // green [0, 255, 0]: 84.98 -> 85; 85 -> 85. blue [200, 0, 10]: 133.33 -> 133; 6.66 -> 7.
-        QTest::newRow("3 to 2, fractional spans")
-            << imageOf(3, {rgb(30, 0, 200), rgb(90, 255, 0), rgb(150, 0, 10)}) << QSize(2, 1)
-            << QList<QRgb>{rgb(50, 85, 133), rgb(130, 85, 7)};
+        QTest::newRow("3 to 2, fractional spans") << imageOf(3, {rgb(30, 0, 200), rgb(90, 255, 0), rgb(150, 0, 10)})
+                                                  << QSize(2, 1) << QList<QRgb>{rgb(50, 85, 133), rgb(130, 85, 7)};
 
         // 4 x 4 -> 2 x 2: weights 0.5 and 0.4999 both ways. Top-left block red [0, 100; 200, 40]:
         // 0*0.25 + 100*0.24995 + 200*0.24995 + 40*0.2499 = 84.98 -> 85.
         // Top-right block red [10, 20; 30, 40]: 2.5 + 4.999 + 7.4985 + 9.996 = 24.99 -> 25.
         // Bottom blocks uniform 255 -> 255*0.9999 = 254.97 -> 255 and 8 -> 8.
         QTest::newRow("4 x 4 to 2 x 2, both axes")
-            << imageOf(4, {rgb(0, 0, 0), rgb(100, 0, 0), rgb(10, 0, 0), rgb(20, 0, 0),
-                           rgb(200, 0, 0), rgb(40, 0, 0), rgb(30, 0, 0), rgb(40, 0, 0),
-                           rgb(255, 255, 255), rgb(255, 255, 255), rgb(8, 8, 8), rgb(8, 8, 8),
-                           rgb(255, 255, 255), rgb(255, 255, 255), rgb(8, 8, 8), rgb(8, 8, 8)})
+            << imageOf(4, {rgb(0, 0, 0), rgb(100, 0, 0), rgb(10, 0, 0), rgb(20, 0, 0), rgb(200, 0, 0), rgb(40, 0, 0),
+                           rgb(30, 0, 0), rgb(40, 0, 0), rgb(255, 255, 255), rgb(255, 255, 255), rgb(8, 8, 8),
+                           rgb(8, 8, 8), rgb(255, 255, 255), rgb(255, 255, 255), rgb(8, 8, 8), rgb(8, 8, 8)})
             << QSize(2, 2) << QList<QRgb>{rgb(85, 0, 0), rgb(25, 0, 0), rgb(255, 255, 255), rgb(8, 8, 8)};
 
         // 5 -> 2 on a column: ry = 2.5. v=0: rows 0, 1 (1 each), row 2 (0.49975), / 2.5.
         // v=1: row 2 (0.5), row 3 (1), row 4 (0.99975), / 2.5.
         // red [10, 20, 30, 40, 50]: 4 + 8 + 5.997 = 18.00 -> 18; 6 + 16 + 19.995 = 42.00 -> 42.
-        QTest::newRow("5 to 2 rows")
-            << imageOf(1, {rgb(10, 1, 0), rgb(20, 2, 0), rgb(30, 3, 0), rgb(40, 4, 0), rgb(50, 5, 0)}) << QSize(1, 2)
-            << QList<QRgb>{rgb(18, 2, 0), rgb(42, 4, 0)};
+        QTest::newRow("5 to 2 rows") << imageOf(1, {rgb(10, 1, 0), rgb(20, 2, 0), rgb(30, 3, 0), rgb(40, 4, 0),
+                                                    rgb(50, 5, 0)})
+                                     << QSize(1, 2) << QList<QRgb>{rgb(18, 2, 0), rgb(42, 4, 0)};
 
         // Enlarging: 1 -> 2, each result pixel covers 0.49995 of the source pixel, / 0.5.
         // 200 * 0.9999 * 0.9999 = 199.96 -> 200.

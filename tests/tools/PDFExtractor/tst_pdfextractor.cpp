@@ -46,8 +46,8 @@ class TestPdfExtractor : public QObject
         pdf.setResolution(300);
         QPainter p;
         for (int i = 0; i < inches.size(); ++i) {
-            const QPageSize size(QSizeF(inches[i].width() * 72, inches[i].height() * 72), QPageSize::Point,
-                                 QString(), QPageSize::ExactMatch);
+            const QPageSize size(QSizeF(inches[i].width() * 72, inches[i].height() * 72), QPageSize::Point, QString(),
+                                 QPageSize::ExactMatch);
             pdf.setPageSize(size);
             if (i == 0) {
                 if (!p.begin(&pdf))
@@ -152,8 +152,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << QStringList{"--pdf", "/no/such/file.pdf"} << 2 << "File not found";
         QTest::newRow("not a PDF") << QStringList{"--pdf", "NOTPDF"} << 2 << "Unable to open";
-        QTest::newRow("resolution not offered") << QStringList{"--pdf", "PDF", "--dpi", "250"} << 3
-                                                << "150, 200 or 300";
+        QTest::newRow("resolution not offered")
+            << QStringList{"--pdf", "PDF", "--dpi", "250"} << 3 << "150, 200 or 300";
     }
     void failuresRecordNoBase()
     {
