@@ -1,6 +1,7 @@
 #include "Decimal.h"
 
 #include <cmath>
+#include <limits>
 
 static qint64 pow10(int n)
 {
@@ -69,6 +70,9 @@ Decimal Decimal::fromString(const QString &text, bool *ok)
         scaled += frac * pow10(kScale - fracDigits);
     else
         scaled += divHalfEven(frac, pow10(fracDigits - kScale));
+    // Beyond DECIMAL(18,4) the value cannot be held: refuse it rather than wrap round.
+    if (scaled > __int128(std::numeric_limits<qint64>::max()))
+        return Decimal();
     if (ok)
         *ok = true;
     return fromUnits(qint64(negative ? -scaled : scaled));
