@@ -2,7 +2,8 @@
 
 #include <QStringView>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kQuoteReach = 10000;
 
@@ -29,7 +30,7 @@ bool closesQuote(QStringView line, qsizetype quoteIndex, QuoteRule rule)
 
 // Positions (1-based) where each field starts, plus the sentinel; nothing when the line has
 // more fields than maxFields.
-template<typename T>
+template <typename T>
 QList<T> scan(const QString &line, const QString &delimiter, QuoteRule rule, qsizetype maxFields, qsizetype sentinel)
 {
     const bool matches = delimiter.size() == 1;
@@ -57,8 +58,7 @@ QList<T> scan(const QString &line, const QString &delimiter, QuoteRule rule, qsi
     return positions;
 }
 
-template<typename T>
-QString fieldText(const QString &line, const QList<T> &positions, int field)
+template <typename T> QString fieldText(const QString &line, const QList<T> &positions, int field)
 {
     if (positions.isEmpty() || field < 1 || field > int(positions.at(0)) || field + 1 >= positions.size())
         return QString();
@@ -69,8 +69,7 @@ QString fieldText(const QString &line, const QList<T> &positions, int field)
     return line.mid(start - 1, length);
 }
 
-template<typename T>
-QString fieldTextTrim(const QString &line, const QList<T> &positions, int field)
+template <typename T> QString fieldTextTrim(const QString &line, const QList<T> &positions, int field)
 {
     const QString text = fieldText(line, positions, field);
     qsizetype from = 0;

@@ -13,6 +13,7 @@ QString countryCallingCode(const QString &isoTerritory)
             const char *code;
             const char *territories;
         } table[] = {
+            // clang-format off
             {"1", "US CA AS AI AG BS BB BM VG KY DM DO GD GU JM MS MP PR KN LC VC SX TT TC VI UM"},
             {"7", "RU KZ"},
             {"20", "EG"}, {"211", "SS"}, {"212", "MA EH"}, {"213", "DZ"}, {"216", "TN"}, {"218", "LY"},
@@ -51,6 +52,7 @@ QString countryCallingCode(const QString &isoTerritory)
             {"966", "SA"}, {"967", "YE"}, {"968", "OM"}, {"970", "PS"}, {"971", "AE"}, {"972", "IL"},
             {"973", "BH"}, {"974", "QA"}, {"975", "BT"}, {"976", "MN"}, {"977", "NP"}, {"98", "IR"},
             {"992", "TJ"}, {"993", "TM"}, {"994", "AZ"}, {"995", "GE"}, {"996", "KG"}, {"998", "UZ"},
+            // clang-format on
         };
         QHash<QString, QString> h;
         for (const auto &row : table) {

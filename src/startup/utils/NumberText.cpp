@@ -17,8 +17,7 @@ static QString formatRounded(double v, int significant, int decimals, const QLoc
     DecimalDigits d = *digits;
     // One rounding at whichever place comes first, so 0.12345649 to 7 digits and 6 decimals
     // is not rounded twice.
-    d.roundToDecimals(std::min(decimals, significant - d.integerDigits()),
-                      DecimalDigits::Rounding::HalfAwayFromZero);
+    d.roundToDecimals(std::min(decimals, significant - d.integerDigits()), DecimalDigits::Rounding::HalfAwayFromZero);
     return d.toFixed(decimals, locale);
 }
 

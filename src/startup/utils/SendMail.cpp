@@ -9,6 +9,7 @@
 
 QString getMAPIError(int code)
 {
+    // clang-format off
     switch (code) {
     case MAPI_USER_ABORT: return QStringLiteral("User cancelled request");
     case MAPI_E_FAILURE: return QStringLiteral("General MAPI failure");
@@ -37,6 +38,7 @@ QString getMAPIError(int code)
     case MAPI_E_NOT_SUPPORTED: return QStringLiteral("Not supported");
     default: return QStringLiteral("Unknown Error Code: ") + QString::number(code);
     }
+    // clang-format on
 }
 
 // One plain address. Anything that could read as an option, a second recipient or a header
@@ -57,11 +59,54 @@ static bool isPlainAddress(const QString &address)
 static int resultOfExitCode(int exitCode)
 {
     switch (exitCode) {
-    case 0: return SUCCESS_SUCCESS;
-    case 2: return MAPI_E_ATTACHMENT_NOT_FOUND;     // a file vanished before the launcher saw it
-    case 5: return MAPI_E_ATTACHMENT_OPEN_FAILURE;  // no permission to read a file
-    default: return MAPI_E_FAILURE;                 // syntax, no mail program, launch failed
+    case 0:
+        return SUCCESS_SUCCESS;
+    case 2:
+        return MAPI_E_ATTACHMENT_NOT_FOUND; // a file vanished before the launcher saw it
+    case 5:
+        return MAPI_E_ATTACHMENT_OPEN_FAILURE; // no permission to read a file
+    default:
+        return MAPI_E_FAILURE; // syntax, no mail program, launch failed
     }
+}
+
+// Runs the launcher and waits for its verdict; the result code of what it reports.
+static int launch(const QString &program, const QStringList &arguments, int waitMs)
+{
+    // Owned by nobody: a launcher that outlives this call must keep running (its mail program
+    // holds the user's draft), and it removes itself when it ends.
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+
+    QEventLoop loop;
+    bool done = false;
+    const auto finish = [&] {
+        done = true;
+        loop.quit();
+    };
+    QObject::connect(process, &QProcess::finished, &loop, finish);
+    QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            finish();
+    });
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    process->start();
+    // Windows keep painting meanwhile, but take no clicks or keys.
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    if (!done) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return SUCCESS_SUCCESS;
+    }
+    const bool failed = process->error() == QProcess::FailedToStart || process->exitStatus() == QProcess::CrashExit;
+    const int result = failed ? MAPI_E_FAILURE : resultOfExitCode(process->exitCode());
+    delete process;
+    return result;
 }
 
 int MailClient::send(const QString &recipientName, const QString &recipientAddress, const QString &senderName,
@@ -76,12 +121,11 @@ int MailClient::send(const QString &recipientName, const QString &recipientAddre
     Q_UNUSED(showBeforeSending);
 
     int result = SUCCESS_SUCCESS;
-    QStringList arguments{QStringLiteral("--utf8")};
     const QString address = recipientAddress.trimmed();
-    if (!address.isEmpty() && !isPlainAddress(address))
+    if (!address.isEmpty() && !isPlainAddress(address)) {
         result = MAPI_E_INVALID_RECIPS;
-
-    if (result == SUCCESS_SUCCESS) {
+    } else {
+        QStringList arguments{QStringLiteral("--utf8")};
         if (!subject.isEmpty())
             arguments << QStringLiteral("--subject") << subject;
         if (!messageText.isEmpty())
@@ -97,43 +141,7 @@ int MailClient::send(const QString &recipientName, const QString &recipientAddre
         }
         if (!address.isEmpty())
             arguments << address;
-
-        // Owned by nobody: a launcher that outlives this call must keep running (its mail
-        // program holds the user's draft), and it removes itself when it ends.
-        auto *process = new QProcess;
-        process->setProgram(program);
-        process->setArguments(arguments);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-
-        QEventLoop loop;
-        bool done = false;
-        QObject::connect(process, &QProcess::finished, &loop, [&] {
-            done = true;
-            loop.quit();
-        });
-        QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart) {
-                done = true;
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        process->start();
-        // Windows keep painting meanwhile, but take no clicks or keys.
-        if (!done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-        if (!done) {
-            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        } else {
-            if (process->error() == QProcess::FailedToStart || process->exitStatus() == QProcess::CrashExit)
-                result = MAPI_E_FAILURE;
-            else
-                result = resultOfExitCode(process->exitCode());
-            delete process;
-        }
+        result = launch(program, arguments, waitMs);
     }
 
     if (result != SUCCESS_SUCCESS)

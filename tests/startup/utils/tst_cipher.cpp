@@ -20,11 +20,16 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("enciphered");
         // a^A = 20, b^b = 00, c^1 = 52, d^# = 47, e^A = 24 (the key repeats).
-        QTest::newRow("shorter than the key") << "abc" << ".Yep.01.200052";
-        QTest::newRow("key repeats") << "abcde" << ".Yep.01.2000524724";
-        QTest::newRow("empty value is the prefix alone") << "" << ".Yep.01.";
-        QTest::newRow("already enciphered stays") << ".Yep.01.200052" << ".Yep.01.200052";
-        QTest::newRow("prefix not at the start") << "x.Yep.01." << ".Yep.01.394C6846314C01126F";
+        QTest::newRow("shorter than the key") << "abc"
+                                              << ".Yep.01.200052";
+        QTest::newRow("key repeats") << "abcde"
+                                     << ".Yep.01.2000524724";
+        QTest::newRow("empty value is the prefix alone") << ""
+                                                         << ".Yep.01.";
+        QTest::newRow("already enciphered stays") << ".Yep.01.200052"
+                                                  << ".Yep.01.200052";
+        QTest::newRow("prefix not at the start") << "x.Yep.01."
+                                                 << ".Yep.01.394C6846314C01126F";
     }
 
     void encipher()
@@ -60,10 +65,14 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("plain text stays") << "Secret99" << "Secret99";
-        QTest::newRow("prefix alone") << ".Yep.01." << "";
-        QTest::newRow("trailing odd character ignored") << ".Yep.01.2000527" << "abc";
-        QTest::newRow("lower-case hex") << ".Yep.01.394c6846314c01126f" << "x.Yep.01.";
+        QTest::newRow("plain text stays") << "Secret99"
+                                          << "Secret99";
+        QTest::newRow("prefix alone") << ".Yep.01."
+                                      << "";
+        QTest::newRow("trailing odd character ignored") << ".Yep.01.2000527"
+                                                        << "abc";
+        QTest::newRow("lower-case hex") << ".Yep.01.394c6846314c01126f"
+                                        << "x.Yep.01.";
     }
 
     void decipher()
@@ -86,7 +95,8 @@ private slots:
         // enciphered yesterday deciphers today.
         qunsetenv("QVX_CIPHER_KEY");
         const QString enciphered = Vexa_Encrypt(QStringLiteral("Secret99"));
-        const QString key = IniFile(Secrets::fileName()).readString(QStringLiteral("Secrets"), QStringLiteral("CipherKey"));
+        const QString key =
+            IniFile(Secrets::fileName()).readString(QStringLiteral("Secrets"), QStringLiteral("CipherKey"));
         QCOMPARE(key.size(), 4);
         QCOMPARE(enciphered, Vexa_Encrypt(QStringLiteral("Secret99"), key));
         QCOMPARE(Vexa_Decrypt(enciphered), QStringLiteral("Secret99"));

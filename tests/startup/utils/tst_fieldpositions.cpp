@@ -58,38 +58,36 @@ private slots:
                              << QStringList{"Pipe", "12 pipe, copper", "5"};
             row("doubled quotes") << "\"a\"\"b\",c" << comma << rule << QStringList{"\"a\"\"b\"", "c"}
                                   << QStringList{"ab", "c"};
-            row("unclosed quote") << "A,\"B,C" << comma << rule << QStringList{"A", "\"B,C"}
-                                  << QStringList{"A", "B,C"};
+            row("unclosed quote") << "A,\"B,C" << comma << rule << QStringList{"A", "\"B,C"} << QStringList{"A", "B,C"};
             row("empty line") << "" << comma << rule << QStringList{""} << QStringList{""};
             row("empty fields") << ",," << comma << rule << QStringList{"", "", ""} << QStringList{"", "", ""};
-            row("spaces trimmed") << "  A  ,\" B \",C  " << comma << rule
-                                  << QStringList{"  A  ", "\" B \"", "C  "} << QStringList{"A", " B ", "C"};
+            row("spaces trimmed") << "  A  ,\" B \",C  " << comma << rule << QStringList{"  A  ", "\" B \"", "C  "}
+                                  << QStringList{"A", " B ", "C"};
             row("tab") << "a\tb" << QStringLiteral("\t") << rule << QStringList{"a", "b"} << QStringList{"a", "b"};
-            row("two-character delimiter never matches") << "a,,b" << QStringLiteral(",,") << rule
-                                                         << QStringList{"a,,b"} << QStringList{"a,,b"};
-            row("empty delimiter never matches") << "a,b" << QString() << rule << QStringList{"a,b"}
-                                                 << QStringList{"a,b"};
+            row("two-character delimiter never matches")
+                << "a,,b" << QStringLiteral(",,") << rule << QStringList{"a,,b"} << QStringList{"a,,b"};
+            row("empty delimiter never matches")
+                << "a,b" << QString() << rule << QStringList{"a,b"} << QStringList{"a,b"};
         }
         // A quote followed by a comma and a space: the simple rule closes the quoted section
         // there, the text rule keeps it open as part of the text.
         const QString line = QStringLiteral("A,\"x\", y\",B");
-        QTest::newRow("quote-comma-space: simple") << line << comma << Rule::Simple16
-                                                   << QStringList{"A", "\"x\"", " y\",B"}
-                                                   << QStringList{"A", "x", "y,B"};
-        QTest::newRow("quote-comma-space: text") << line << comma << Rule::TextCount8
-                                                 << QStringList{"A", "\"x\", y\"", "B"}
-                                                 << QStringList{"A", "x, y", "B"};
+        QTest::newRow("quote-comma-space: simple")
+            << line << comma << Rule::Simple16 << QStringList{"A", "\"x\"", " y\",B"} << QStringList{"A", "x", "y,B"};
+        QTest::newRow("quote-comma-space: text")
+            << line << comma << Rule::TextCount8 << QStringList{"A", "\"x\", y\"", "B"}
+            << QStringList{"A", "x, y", "B"};
         // The simple rule closes only before a comma, the text rule before anything else.
         const QString closing = QStringLiteral("\"a\"b,c");
-        QTest::newRow("quote before a letter: simple") << closing << comma << Rule::Simple16
-                                                       << QStringList{"\"a\"b,c"} << QStringList{"ab,c"};
-        QTest::newRow("quote before a letter: text") << closing << comma << Rule::TextCount8
-                                                     << QStringList{"\"a\"b", "c"} << QStringList{"ab", "c"};
+        QTest::newRow("quote before a letter: simple")
+            << closing << comma << Rule::Simple16 << QStringList{"\"a\"b,c"} << QStringList{"ab,c"};
+        QTest::newRow("quote before a letter: text")
+            << closing << comma << Rule::TextCount8 << QStringList{"\"a\"b", "c"} << QStringList{"ab", "c"};
         // Quote, comma, quote, space after a quote keeps it open; the next quote, followed by
         // a comma and a quote, then closes the section.
-        QTest::newRow("quote-comma-quote-space") << "\"a\"\",\" b\",c" << comma << Rule::TextCount8
-                                                 << QStringList{"\"a\"\"", "\" b\"", "c"}
-                                                 << QStringList{"a", " b", "c"};
+        QTest::newRow("quote-comma-quote-space")
+            << "\"a\"\",\" b\",c" << comma << Rule::TextCount8 << QStringList{"\"a\"\"", "\" b\"", "c"}
+            << QStringList{"a", " b", "c"};
         // The simple rule closes a quote only before a comma, whatever the delimiter.
         QTest::newRow("semicolon: simple") << "1;\"x;y\";3" << QStringLiteral(";") << Rule::Simple16
                                            << QStringList{"1", "\"x;y\";3"} << QStringList{"1", "x;y;3"};

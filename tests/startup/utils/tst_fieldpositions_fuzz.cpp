@@ -39,10 +39,14 @@ private:
     qsizetype randomLength()
     {
         switch (m_random.bounded(20)) {
-        case 0: return m_random.bounded(65520, 65540); // around the 16-bit limit
-        case 1: return m_random.bounded(9990, 10020);  // around the quote reach
-        case 2: return m_random.bounded(250, 260);     // around the 8-bit limit
-        default: return m_random.bounded(0, 300);
+        case 0:
+            return m_random.bounded(65520, 65540); // around the 16-bit limit
+        case 1:
+            return m_random.bounded(9990, 10020); // around the quote reach
+        case 2:
+            return m_random.bounded(250, 260); // around the 8-bit limit
+        default:
+            return m_random.bounded(0, 300);
         }
     }
 
@@ -58,7 +62,7 @@ private:
         return QString::fromRawData(reinterpret_cast<const QChar *>(storage.data()), qsizetype(storage.size()));
     }
 
-    template<typename T>
+    template <typename T>
     void checkArray(const QString &line, const QString &delimiter, const QList<T> &p, bool sentinelIsLength)
     {
         QVERIFY(p.size() >= 3);
@@ -83,8 +87,7 @@ private:
             QVERIFY(!GetFieldStrTrim(line, p, k).contains(QLatin1Char('"')));
     }
 
-    template<typename T>
-    void randomArrayReads(const QString &line)
+    template <typename T> void randomArrayReads(const QString &line)
     {
         QList<T> p;
         const int size = m_random.bounded(0, 24);

@@ -65,10 +65,18 @@ private slots:
         QTest::addColumn<QString>("lcAll");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("LANG Canada") << "" << "en_CA.UTF-8" << "1";
-        QTest::newRow("LANG France") << "" << "fr_FR.UTF-8" << "33";
-        QTest::newRow("LC_ALL wins over LANG") << "de_DE.UTF-8" << "en_US.UTF-8" << "49";
-        QTest::newRow("C") << "" << "C" << "44";
+        QTest::newRow("LANG Canada") << ""
+                                     << "en_CA.UTF-8"
+                                     << "1";
+        QTest::newRow("LANG France") << ""
+                                     << "fr_FR.UTF-8"
+                                     << "33";
+        QTest::newRow("LC_ALL wins over LANG") << "de_DE.UTF-8"
+                                               << "en_US.UTF-8"
+                                               << "49";
+        QTest::newRow("C") << ""
+                           << "C"
+                           << "44";
     }
 
     void systemLocale()

@@ -67,16 +67,18 @@ private slots:
         f.close();
         const QString missing = m_dir.filePath(QStringLiteral("gone.pdf"));
 
-        const int result = SendMail(QStringLiteral("Jo Bloggs"), QStringLiteral("jo@example.com"),
-                                    QStringLiteral("Estimating"), QStringLiteral("est@example.com"),
-                                    QString::fromUtf16(u"Take-off \u2013 \u00c5ngstr\u00f6m"), QStringLiteral("Line 1\rLine 2"),
-                                    {report, missing}, true);
+        const int result =
+            SendMail(QStringLiteral("Jo Bloggs"), QStringLiteral("jo@example.com"), QStringLiteral("Estimating"),
+                     QStringLiteral("est@example.com"), QString::fromUtf16(u"Take-off \u2013 \u00c5ngstr\u00f6m"),
+                     QStringLiteral("Line 1\rLine 2"), {report, missing}, true);
         QCOMPARE(result, int(SUCCESS_SUCCESS));
-        QCOMPARE(prompts.messages(),
-                 QStringList{QStringLiteral("File ") + missing + QStringLiteral(" Not Found. Unable to Attach to Email!")});
+        QCOMPARE(prompts.messages(), QStringList{QStringLiteral("File ") + missing +
+                                                 QStringLiteral(" Not Found. Unable to Attach to Email!")});
         QCOMPARE(prompts.shown.at(0).kind, Prompts::Kind::Warning);
-        const QStringList expected{"--utf8",   "--subject", QString::fromUtf16(u"Take-off \u2013 \u00c5ngstr\u00f6m"),
-                                   "--body",   "Line 1\rLine 2", "--attach", report, "jo@example.com"};
+        const QStringList expected{
+            "--utf8", "--subject",      QString::fromUtf16(u"Take-off \u2013 \u00c5ngstr\u00f6m"),
+            "--body", "Line 1\rLine 2", "--attach",
+            report,   "jo@example.com"};
         QCOMPARE(launched(), std::optional<QStringList>(expected));
     }
 
@@ -168,13 +170,32 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        const char *texts[] = {"User cancelled request", "General MAPI failure", "Logon failure", "Disk full",
-                               "Insufficient memory", "Access denied", nullptr, "Too many sessions",
-                               "Too many files open", "Too many recipients", "Attachment not found",
-                               "Failed to open attachment", "Failed to write attachment", "Unknown recipient",
-                               "Invalid recipient type", "No messages", "Invalid message", "Text too large.",
-                               "Invalid session", "Type not supported", "Ambiguous recipient", "Message in use",
-                               "Network failure", "Invalid edit fields", "Invalid recipients", "Not supported"};
+        const char *texts[] = {"User cancelled request",
+                               "General MAPI failure",
+                               "Logon failure",
+                               "Disk full",
+                               "Insufficient memory",
+                               "Access denied",
+                               nullptr,
+                               "Too many sessions",
+                               "Too many files open",
+                               "Too many recipients",
+                               "Attachment not found",
+                               "Failed to open attachment",
+                               "Failed to write attachment",
+                               "Unknown recipient",
+                               "Invalid recipient type",
+                               "No messages",
+                               "Invalid message",
+                               "Text too large.",
+                               "Invalid session",
+                               "Type not supported",
+                               "Ambiguous recipient",
+                               "Message in use",
+                               "Network failure",
+                               "Invalid edit fields",
+                               "Invalid recipients",
+                               "Not supported"};
         for (int code = 1; code <= 26; ++code) {
             if (texts[code - 1])
                 QTest::addRow("%d", code) << code << QString::fromLatin1(texts[code - 1]);
