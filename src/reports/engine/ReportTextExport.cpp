@@ -107,6 +107,14 @@ std::vector<std::vector<FlowBand>> flowPages(const PreparedReport &r, bool paged
         // Footers sit at the paper's foot; in a flowing document they follow the body.
         std::stable_sort(bands.begin(), bands.end(),
                          [](const FlowBand &a, const FlowBand &b) { return a.band->rect.top() < b.band->rect.top(); });
+        // On separate pages the space above the footer stays, so it sits at the page's foot.
+        double y = r.page.printable().top();
+        for (FlowBand &fb : bands) {
+            const QRectF &rect = fb.band->rect;
+            if (paged && rect.top() > y + kEps)
+                fb.rows.insert(fb.rows.begin(), FlowRow{rect.top() - y, {{rect.left(), rect.right(), {}}}});
+            y = std::max(y, rect.bottom());
+        }
         out.push_back(std::move(bands));
     }
     return out;
@@ -402,7 +410,7 @@ public:
                     .arg(twips(pg.margins.top()))
                     .arg(twips(std::max(0.0, pg.margins.bottom() - 2)))
                     .arg(pg.orientation == QPageLayout::Landscape ? QStringLiteral("\\landscape") : QString());
-        return (head + body + QStringLiteral("\\pard\\plain\\fs2\\par\n}\n")).toLatin1();
+        return (head + body + QStringLiteral("\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n}\n")).toLatin1();
     }
 
 private:
