@@ -118,6 +118,11 @@ private slots:
             << zlibCompress(bmpOf(odd, {.infoSize = 108, .bitfields = true})) << odd;
         QTest::newRow("file padded after the pixels") << zlibCompress(bmpOf(odd, {.trailing = 2})) << odd;
         QTest::newRow("one pixel") << zlibCompress(bmpOf(pattern(1, 1))) << pattern(1, 1);
+        // A blank sheet compresses close to DEFLATE's limit and must not look like a lying header.
+        QImage blank(2000, 1500, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QTest::newRow("blank sheet, zlib level 9") << zlibCompress(bmpOf(blank, {.alpha = 0xFF}), 9) << blank;
+        QTest::newRow("blank sheet, stored") << PlanImage::encode(blank) << blank;
     }
     void decodeForeignBlobs()
     {
@@ -127,11 +132,16 @@ private slots:
         QCOMPARE(img.format(), QImage::Format_RGB32);
         QCOMPARE(img, expected);
         // RGB32 promises an opaque fourth byte; stored bitmaps may carry 0 there.
-        for (int y = 0; y < img.height(); ++y) {
+        QPoint notOpaque(-1, -1);
+        for (int y = 0; y < img.height() && notOpaque.y() < 0; ++y) {
             const auto *row = reinterpret_cast<const quint32 *>(img.constScanLine(y));
             for (int x = 0; x < img.width(); ++x)
-                QVERIFY2((row[x] >> 24) == 0xFF, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                if ((row[x] >> 24) != 0xFF) {
+                    notOpaque = QPoint(x, y);
+                    break;
+                }
         }
+        QCOMPARE(notOpaque, QPoint(-1, -1));
         // The wrapped buffer is a normal image: it can be changed and copied.
         QImage copy = img;
         copy.setPixel(0, 0, 0xFFABCDEF);
