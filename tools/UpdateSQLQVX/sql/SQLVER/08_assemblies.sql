@@ -1,0 +1,48 @@
+-- Assemblies (kits): a named list of parts with a quantity and times per line.
+
+CREATE TABLE ASS (
+    ID   INTEGER NOT NULL,
+    NAME VARCHAR(50) NOT NULL,
+    UOM  VARCHAR(10),
+    CONSTRAINT PK_ASS PRIMARY KEY (ID),
+    CONSTRAINT UQ_ASS_NAME UNIQUE (NAME)
+);
+CREATE SEQUENCE GEN_ASS_ID;
+CREATE OR ALTER TRIGGER ASS_BI FOR ASS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+    IF (NEW.ID IS NULL OR NEW.ID <= 0) THEN NEW.ID = NEXT VALUE FOR GEN_ASS_ID;
+END;
+
+-- A part appears once per assembly; deleting an assembly deletes its lines. Lines whose
+-- part has gone are kept (the lists join on PART and simply do not show them).
+CREATE TABLE ASSDETAIL (
+    ASSID     INTEGER NOT NULL,
+    UN        VARCHAR(13) NOT NULL,
+    QTY       DECIMAL(18,4),
+    FIT       DECIMAL(18,4),
+    COM       DECIMAL(18,4),
+    MAINT     DECIMAL(18,4),
+    AVAILABLE SMALLINT,
+    CONSTRAINT PK_ASSDETAIL PRIMARY KEY (ASSID, UN),
+    CONSTRAINT FK_ASSDETAIL_ASS FOREIGN KEY (ASSID) REFERENCES ASS (ID) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+CREATE EXCEPTION EX_ASSEMBLY_COPY 'The assembly cannot be copied';
+
+-- Copies assembly OLDID, its unit and all its lines, as a new assembly named NEWNAME exactly
+-- as given. A blank name or a missing source is refused; a duplicate name is refused by the
+-- unique name.
+CREATE OR ALTER PROCEDURE SPCOPYASSEMBLY (OLDID INTEGER, NEWNAME VARCHAR(50))
+AS
+    DECLARE VARIABLE NEWID INTEGER;
+    DECLARE VARIABLE OLDUOM VARCHAR(10);
+BEGIN
+    IF (NEWNAME IS NULL OR TRIM(NEWNAME) = '') THEN
+        EXCEPTION EX_ASSEMBLY_COPY 'The new assembly needs a name';
+    IF (NOT EXISTS (SELECT 1 FROM ASS WHERE ID = :OLDID)) THEN
+        EXCEPTION EX_ASSEMBLY_COPY 'Assembly ' || COALESCE(CAST(OLDID AS VARCHAR(12)), 'null') || ' does not exist';
+    SELECT UOM FROM ASS WHERE ID = :OLDID INTO :OLDUOM;
+    INSERT INTO ASS (NAME, UOM) VALUES (:NEWNAME, :OLDUOM) RETURNING ID INTO :NEWID;
+    INSERT INTO ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE)
+        SELECT :NEWID, UN, QTY, FIT, COM, MAINT, AVAILABLE FROM ASSDETAIL WHERE ASSID = :OLDID;
+END;

@@ -1,0 +1,53 @@
+-- The single row of system-wide defaults: estimate numbering shared with the estimating
+-- module, pricing options and the counter of user-created part numbers (UN).
+
+CREATE TABLE DEFAULTS (
+    ID                  INTEGER NOT NULL,
+    MCD                 DECIMAL(18,4),
+    NETORTRADE          VARCHAR(1),
+    PRICINGLEVEL        VARCHAR(10),
+    USE_AGREED_PRICE    VARCHAR(1),
+    AUTO_ESTIMATE_NO    SMALLINT,
+    ESTIMATE_NO_PREFIX  VARCHAR(10),
+    NEXTESTIMATENO      INTEGER,
+    INVOICENO           INTEGER,
+    AUTOINVOICENO       SMALLINT,
+    FILTERCONDITIONS    VARCHAR(250),
+    FILTERBEFOREREPORTS SMALLINT,
+    FILTERBEFOREMARKUP  SMALLINT,
+    VATRATE             DECIMAL(18,4),
+    VATREG              VARCHAR(25),
+    COMPANY             VARCHAR(50),
+    COMRATE             DECIMAL(18,4),
+    COMUPLIFT           DECIMAL(18,4),
+    MAINTRATE           DECIMAL(18,4),
+    MAINTUPLIFT         DECIMAL(18,4),
+    TERMS               BLOB SUB_TYPE TEXT,
+    UN                  INTEGER,
+    CONSTRAINT PK_DEFAULTS PRIMARY KEY (ID)
+);
+CREATE SEQUENCE GEN_DEFAULTS_ID;
+CREATE OR ALTER TRIGGER DEFAULTS_BI FOR DEFAULTS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+    IF (NEW.ID IS NULL OR NEW.ID <= 0) THEN NEW.ID = NEXT VALUE FOR GEN_DEFAULTS_ID;
+END;
+
+-- Hands out the next candidate for a user-created part number ("SP" + UN) and moves the
+-- counter on, so two seats asking at once get different candidates. The caller still
+-- probes for numbers already taken.
+CREATE OR ALTER PROCEDURE SPGET_NEXT_PART_UN
+RETURNS (UN INTEGER)
+AS
+    DECLARE VARIABLE ROWID INTEGER;
+BEGIN
+    SELECT FIRST 1 ID, UN FROM DEFAULTS ORDER BY ID INTO :ROWID, :UN;
+    IF (UN IS NULL OR UN < 1) THEN UN = 1;
+    IF (ROWID IS NOT NULL) THEN
+        UPDATE DEFAULTS SET UN = :UN + 1 WHERE ID = :ROWID;
+    SUSPEND;
+END;
+
+INSERT INTO DEFAULTS (MCD, NETORTRADE, PRICINGLEVEL, USE_AGREED_PRICE, AUTO_ESTIMATE_NO, ESTIMATE_NO_PREFIX,
+                      NEXTESTIMATENO, INVOICENO, AUTOINVOICENO, FILTERCONDITIONS, FILTERBEFOREREPORTS,
+                      FILTERBEFOREMARKUP, VATRATE, VATREG, COMPANY, COMRATE, COMUPLIFT, MAINTRATE, MAINTUPLIFT, UN)
+VALUES (0, 'N', '1', 'N', 1, 'QX', 1001, 1, 0, '', 0, 0, 0, '', '', 0, 0, 0, 0, 1);

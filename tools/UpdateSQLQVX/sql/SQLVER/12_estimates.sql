@@ -1,0 +1,60 @@
+-- Estimates of the estimating module: one Header row per estimate and its priced items.
+
+CREATE TABLE HEADER (
+    ESTIMATE          VARCHAR(50) NOT NULL,
+    ESTIMATOR         VARCHAR(25),
+    DATESTART         DATE,
+    DATEREQUIRED      DATE,
+    DATECOMPLETED     DATE,
+    NETTRADE          VARCHAR(1),
+    SPLITCARTON       VARCHAR(1),
+    CLIENT            VARCHAR(50),
+    CLIENT2           VARCHAR(50),
+    CLIENT3           VARCHAR(25),
+    CLIENT4           VARCHAR(25),
+    CLIENT5           VARCHAR(25),
+    CLIENT6           VARCHAR(25),
+    CLIENT_PHONE      VARCHAR(25),
+    CLIENT_FAX        VARCHAR(25),
+    CLIENT_CONTACT    VARCHAR(25),
+    CLIENT_EMAIL      VARCHAR(50),
+    CLIENT_TITLE      VARCHAR(4),
+    CLIENT_FIRST_NAME VARCHAR(25),
+    CLIENT_LAST_NAME  VARCHAR(25),
+    SITE              VARCHAR(50),
+    SITE2             VARCHAR(50),
+    SITE3             VARCHAR(25),
+    SITE4             VARCHAR(25),
+    SITE5             VARCHAR(25),
+    SITE6             VARCHAR(25),
+    SITE_PHONE        VARCHAR(25),
+    SITE_FAX          VARCHAR(25),
+    SITE_CONTACT      VARCHAR(25),
+    SITE_EMAIL        VARCHAR(50),
+    STATUS            VARCHAR(50),
+    BUDGETCOST        DECIMAL(18,4),
+    AREA              INTEGER,
+    AREA_ID           INTEGER,
+    ENQUIRY_ID        VARCHAR(25),
+    PRICESLASTUPDATED DATE,
+    NOTE              BLOB SUB_TYPE TEXT,
+    LASTOPENED        TIMESTAMP,
+    CONSTRAINT PK_HEADER PRIMARY KEY (ESTIMATE)
+);
+
+CREATE TABLE ITEM (
+    ID          INTEGER NOT NULL,
+    ESTIMATE    VARCHAR(50),
+    UN          VARCHAR(13),
+    DESCRIPTION VARCHAR(150),
+    QTY         DECIMAL(18,4),
+    COST        DECIMAL(18,4),
+    FIT         DECIMAL(18,4),
+    SUPPLIER    SMALLINT,
+    CONSTRAINT PK_ITEM PRIMARY KEY (ID)
+);
+CREATE SEQUENCE GEN_ITEM_ID;
+CREATE OR ALTER TRIGGER ITEM_BI FOR ITEM ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+    IF (NEW.ID IS NULL OR NEW.ID <= 0) THEN NEW.ID = NEXT VALUE FOR GEN_ITEM_ID;
+END;

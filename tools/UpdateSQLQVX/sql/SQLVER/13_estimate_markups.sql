@@ -1,0 +1,16 @@
+-- Mark-ups chosen per estimate section; ID is the mark-up group used.
+
+CREATE TABLE SECTIONMARKUP_MAT (
+    ESTIMATE VARCHAR(50) NOT NULL,
+    SECTION  VARCHAR(50),
+    ID       INTEGER,
+    UPLIFT   DECIMAL(18,4)
+);
+
+CREATE TABLE SECTIONMARKUP_LAB (
+    ESTIMATE VARCHAR(50) NOT NULL,
+    SECTION  VARCHAR(50),
+    ID       INTEGER,
+    UPLIFT   DECIMAL(18,4),
+    RATE     DECIMAL(18,4)
+);
