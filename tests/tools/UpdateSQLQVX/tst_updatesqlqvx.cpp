@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // A connection of the test's own (not "dbData"), as SYSDBA unless told otherwise.
@@ -915,15 +917,18 @@ void TestUpdateSqlQvx::programWithArguments_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stderrText");
     QTest::addColumn<bool>("creates");
+    QTest::addColumn<bool>("inUse"); // %DIR%/inuse.fdb is held open by this process meanwhile
 
-    QTest::newRow("new database, quiet") << QStringList{"--database", "%DIR%/QX.FDB", "--quiet"} << 0 << "" << true;
+    QTest::newRow("new database, quiet") << QStringList{"--database", "%DIR%/QX.FDB", "--quiet"} << 0 << "" << true << false;
     QTest::newRow("bad path") << QStringList{"--database", "%DIR%/missing/QX.FDB"} << 1
-                              << "UpdateSQLQVX: Unable to create the database" << false;
+                              << "UpdateSQLQVX: Unable to create the database" << false << false;
     QTest::newRow("corrupt file") << QStringList{"--database", "%DIR%/corrupt.fdb"} << 1
-                                  << "UpdateSQLQVX: Unable to open the database" << false;
-    QTest::newRow("unknown option") << QStringList{"--databse", "%DIR%/QX.FDB"} << 2 << "Unknown option" << false;
+                                  << "UpdateSQLQVX: Unable to open the database" << false << false;
+    QTest::newRow("database in use") << QStringList{"--database", "%DIR%/inuse.fdb"} << 1
+                                     << "it is open in another program" << false << true;
+    QTest::newRow("unknown option") << QStringList{"--databse", "%DIR%/QX.FDB"} << 2 << "Unknown option" << false << false;
     QTest::newRow("stray argument") << QStringList{"--database", "%DIR%/QX.FDB", "extra"} << 2 << "unexpected argument"
-                                    << false;
+                                    << false << false;
 }
 
 void TestUpdateSqlQvx::programWithArguments()
@@ -932,8 +937,16 @@ void TestUpdateSqlQvx::programWithArguments()
     QFETCH(int, exitCode);
     QFETCH(QString, stderrText);
     QFETCH(bool, creates);
+    QFETCH(bool, inUse);
     QVERIFY2(QFileInfo(programPath()).isExecutable(), qPrintable(programPath()));
     QTemporaryDir dir;
+    // The running program keeps its embedded database open.
+    std::unique_ptr<Connection> holder;
+    if (inUse) {
+        QVERIFY(QFile::copy(TestDatabase::templatePath(false), dir.filePath(QStringLiteral("inuse.fdb"))));
+        holder = std::make_unique<Connection>(dir.filePath(QStringLiteral("inuse.fdb")));
+        QVERIFY2(holder->isOpen(), qPrintable(holder->error()));
+    }
     {
         QFile corrupt(dir.filePath(QStringLiteral("corrupt.fdb")));
         QVERIFY(corrupt.open(QIODevice::WriteOnly));
