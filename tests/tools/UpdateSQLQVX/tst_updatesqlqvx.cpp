@@ -208,6 +208,7 @@ private:
     TestEnv *m_env = nullptr;
     QTemporaryDir m_dir;
     QString m_created; // made from nothing by initTestCase
+    std::unique_ptr<Connection> m_columns;
 };
 
 void TestUpdateSqlQvx::initTestCase()
@@ -237,6 +238,7 @@ void TestUpdateSqlQvx::initTestCase()
 
 void TestUpdateSqlQvx::cleanupTestCase()
 {
+    m_columns.reset();
     delete m_env;
 }
 
@@ -361,9 +363,10 @@ void TestUpdateSqlQvx::createsEveryColumn()
     QFETCH(QString, table);
     QFETCH(QString, column);
     QFETCH(QString, type);
-    static Connection c(m_created);
-    QVERIFY2(c.isOpen(), qPrintable(c.error()));
-    QCOMPARE(columnType(c, table, column), type);
+    if (!m_columns)
+        m_columns = std::make_unique<Connection>(m_created);
+    QVERIFY2(m_columns->isOpen(), qPrintable(m_columns->error()));
+    QCOMPARE(columnType(*m_columns, table, column), type);
 }
 
 void TestUpdateSqlQvx::referenceRows()
