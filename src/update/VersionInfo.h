@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The program's version strings, compiled in from the build's project version.
+namespace VersionInfo {
+QString productName();    // "Quorvex"
+QString productVersion(); // dotted, as the build names it ("1.0.0")
+QString legalCopyright();
+} // namespace VersionInfo
