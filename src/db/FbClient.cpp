@@ -4,10 +4,61 @@
 
 #include <ibase.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <cstring>
 #include <vector>
 
 namespace FbClient {
+
+QString shareEmbeddedEngine(const QString &firebirdDir)
+{
+    const QString existing = qEnvironmentVariable("FIREBIRD");
+    if (!existing.isEmpty())
+        return existing;
+    QStringList candidates;
+    if (!firebirdDir.isEmpty())
+        candidates << firebirdDir;
+    candidates << QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0") << QStringLiteral("/usr/lib/aarch64-linux-gnu/firebird/3.0")
+               << QStringLiteral("/usr/lib/firebird/3.0") << QStringLiteral("/opt/firebird");
+    QString engine;
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(c + QStringLiteral("/plugins/libEngine12.so"))) {
+            engine = c;
+            break;
+        }
+    if (engine.isEmpty())
+        return QString();
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/Quorvex/firebird");
+    if (!QDir().mkpath(root))
+        return QString();
+    for (const char *entry : {"plugins", "intl", "UDF", "lib", "firebird.msg", "plugins.conf", "databases.conf"}) {
+        const QString target = engine + QLatin1Char('/') + QLatin1String(entry);
+        const QString link = root + QLatin1Char('/') + QLatin1String(entry);
+        if (!QFileInfo::exists(target))
+            continue;
+        if (QFileInfo(link).symLinkTarget() != target) {
+            QFile::remove(link);
+            QFile::link(target, link);
+        }
+    }
+    QFile conf(root + QStringLiteral("/firebird.conf"));
+    const QByteArray wanted = "# Written by Quorvex: embedded databases shared by the program and its updater.\n"
+                              "ServerMode = Classic\n";
+    if (!conf.exists() || (conf.open(QIODevice::ReadOnly) && conf.readAll() != wanted)) {
+        conf.close();
+        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        conf.write(wanted);
+    }
+    conf.close();
+    qputenv("FIREBIRD", QFile::encodeName(root));
+    return root;
+}
 
 QString databaseName(const QString &server, const QString &path)
 {

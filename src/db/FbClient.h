@@ -6,6 +6,13 @@
 // The few Firebird client calls Qt SQL does not offer.
 namespace FbClient {
 
+// Lets several programs of this user open one embedded database file at once (the program and
+// the schema updater it launches): points the client library at a configuration folder of our
+// own with ServerMode = Classic. Must run before the first Firebird call of the process; does
+// nothing when FIREBIRD is already set or the engine's folder cannot be found. Returns the
+// folder in use.
+QString shareEmbeddedEngine(const QString &firebirdDir = QString());
+
 // "host:path" for a server, the path alone for the embedded engine.
 QString databaseName(const QString &server, const QString &path);
 

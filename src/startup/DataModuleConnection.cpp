@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Dataset.h"
+#include "FbClient.h"
 #include "Db.h"
 #include "Prompts.h"
 
@@ -35,6 +36,8 @@ void TDataModuleConnection::DataModuleCreate(const TUser &commandLineUser)
 {
     FFolders = GetFolders();
     FConnection = GetConnectionDetails(FFolders.ProgramIni, FFolders.DataDir);
+    // The schema updater this program may launch opens the same embedded file.
+    FbClient::shareEmbeddedEngine(FConnection.Firebird);
     FUser = commandLineUser;
     FConnectionStr = GetConnectionString(FUser, FConnection);
     try {

@@ -5,7 +5,10 @@
 #include "FbClient.h"
 #include "IniFile.h"
 #include "ScriptedPrompts.h"
+#include "TestDatabase.h"
 #include "TestEnv.h"
+
+#include <QProcess>
 
 #include <QSqlDatabase>
 #include <QtTest>
@@ -16,6 +19,7 @@ class TestConnection : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -29,11 +33,20 @@ private slots:
     void commitCacheAfterRefusedApply_data();
     void commitCacheAfterRefusedApply();
     void applyUpdatesRollsBackKeepingCache();
+    void updaterOpensTheDatabaseTheProgramHolds();
 
 private:
     QString makeDatabase(TestEnv &env);
+    std::unique_ptr<TestEnv> m_base;
     void writeIni(TestEnv &env, const QString &key, const QString &value, const QString &section = "Database");
 };
+
+void TestConnection::initTestCase()
+{
+    // Before any database call, as the program does, so the updater can share the engine.
+    m_base = std::make_unique<TestEnv>();
+    QVERIFY(!FbClient::shareEmbeddedEngine().isEmpty());
+}
 
 void TestConnection::init()
 {
@@ -247,6 +260,25 @@ void TestConnection::applyUpdatesRollsBackKeepingCache()
     conn.ApplyUpdates(ds);
     QCOMPARE(ds.changeCount(), 0);
     QCOMPARE(Db::scalar("Select Count(*) From T").toInt(), 4);
+}
+
+void TestConnection::updaterOpensTheDatabaseTheProgramHolds()
+{
+    TestEnv env;
+    ScriptedPrompts p;
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorString()));
+    writeIni(env, "VexaEst", db.path());
+    TDataModuleConnection conn(false);
+    conn.DataModuleCreate(TUser{});
+    QVERIFY(conn.connected());
+    QVERIFY(Db::scalar("Select Count(*) From PlanSize").toInt() > 0);
+    // The schema check launches the updater while this program keeps its connection.
+    QProcess updater;
+    updater.start(qEnvironmentVariable("QVX_PROG_DIR") + "/UpdateSQLQVX", {"--database", db.path(), "--quiet"});
+    QVERIFY(updater.waitForFinished(60000));
+    QVERIFY2(updater.exitCode() == 0, updater.readAllStandardError().constData());
+    QVERIFY(Db::scalar("Select Count(*) From PlanSize").toInt() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

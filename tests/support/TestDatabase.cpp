@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Db.h"
+#include "FbClient.h"
 #include "SampleData.h"
 #include "SchemaUpdater.h"
 
@@ -95,6 +96,8 @@ QString TestDatabase::templatePath(bool sample, QString *error)
 
 TestDatabase::TestDatabase(bool sample)
 {
+    // As the program does: the engine shared with other processes on the same file.
+    FbClient::shareEmbeddedEngine();
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("Unable to create a temporary folder: %1").arg(m_dir.errorString());
         return;

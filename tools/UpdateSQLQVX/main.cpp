@@ -4,6 +4,7 @@
 // settings and shows its progress in a small window.
 
 #include "AppError.h"
+#include "FbClient.h"
 #include "Initialise.h"
 #include "Prompts.h"
 #include "QtPrompts.h"
@@ -189,6 +190,8 @@ int runWithWindow(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // The program that launched us may hold the embedded database open.
+    FbClient::shareEmbeddedEngine();
     if (argc > 1) {
         // No window: the sample drawing still needs fonts, which the offscreen platform gives
         // without a display.
