@@ -1031,13 +1031,28 @@ QString Dataset::formatValue(const QVariant &value, const QString &format)
             return QLocale().toString(value.toDateTime(), QLocale::ShortFormat);
         return value.toString();
     }
-    // Number formats of the "#,##0.000" kind: decimals after the point, grouping with a comma.
-    const int point = format.indexOf(QLatin1Char('.'));
+    // Number formats of the "#,##0.000" kind: decimals after the point, grouping with a comma;
+    // anything around the digits ("0.00%", "'$'#,##0.00") is printed as it stands.
+    const int begin = int(format.indexOf(QRegularExpression(QStringLiteral("[#0,.]"))));
+    if (begin < 0)
+        return value.toString();
+    int end = begin;
+    while (end < format.size() && QStringLiteral("#0,.").contains(format[end]))
+        ++end;
+    const auto literal = [](QString s) {
+        s.remove(QLatin1Char('\''));
+        s.remove(QLatin1Char('"'));
+        return s;
+    };
+    const QString prefix = literal(format.left(begin));
+    const QString suffix = literal(format.mid(end));
+    const QString pattern = format.mid(begin, end - begin);
+    const int point = pattern.indexOf(QLatin1Char('.'));
     int decimals = 0;
     if (point >= 0)
-        for (int i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
+        for (int i = point + 1; i < pattern.size() && (pattern[i] == QLatin1Char('0') || pattern[i] == QLatin1Char('#')); ++i)
             ++decimals;
-    const bool grouping = format.left(point < 0 ? format.size() : point).contains(QLatin1Char(','));
+    const bool grouping = pattern.left(point < 0 ? pattern.size() : point).contains(QLatin1Char(','));
     QString digits;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         digits = QString::number(value.toDouble(), 'f', decimals);
@@ -1055,7 +1070,7 @@ QString Dataset::formatValue(const QVariant &value, const QString &format)
         intPart = digits.left(dot);
         fracPart = digits.mid(dot + 1);
     }
-    bool negative = intPart.startsWith(QLatin1Char('-'));
+    const bool negative = intPart.startsWith(QLatin1Char('-'));
     if (negative)
         intPart.remove(0, 1);
     if (grouping) {
@@ -1067,7 +1082,7 @@ QString Dataset::formatValue(const QVariant &value, const QString &format)
         out += loc.decimalPoint() + fracPart;
     if (negative)
         out.prepend(loc.negativeSign());
-    return out;
+    return prefix + out + suffix;
 }
 
 // --- Model ------------------------------------------------------------------------------------

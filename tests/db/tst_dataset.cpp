@@ -318,6 +318,8 @@ void TestDataset::displayFormats_data()
     QTest::newRow("integer") << QVariant(7) << "0.00" << "7.00";
     QTest::newRow("null") << QVariant() << "0.000" << "";
     QTest::newRow("no format") << QVariant(QStringLiteral("text")) << "" << "text";
+    QTest::newRow("percent sign") << QVariant(QStringLiteral("12.5")) << "0.00%" << "12.50%";
+    QTest::newRow("quoted prefix") << QVariant(QStringLiteral("1500")) << "'\u00a3'#,##0.00" << "\u00a31,500.00";
 }
 
 void TestDataset::displayFormats()
