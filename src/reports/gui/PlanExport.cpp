@@ -1,0 +1,76 @@
+#include "PlanExport.h"
+
+#include "AppError.h"
+#include "Dataset.h"
+#include "PlanExportImage.h"
+#include "Prompts.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "TdmPlan.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+
+QString errorText(const std::exception &e)
+{
+    const auto *app = dynamic_cast<const AppError *>(&e);
+    return app ? app->message() : QString::fromLocal8Bit(e.what());
+}
+
+const QString kErrorExporting = QStringLiteral("Error Exporting Plan.\rExporting as BMP may be more successful.\r");
+
+} // namespace
+
+QStringList ExportPlanToJpegPdf(TdmPlan &dmPlan, const TFolders &folders, ExportFormat format,
+                                const std::function<QImage()> &render, QWidget *parent, bool showExportDialog)
+{
+    if (dmPlan.FProject.isEmpty()) {
+        prompts().information(QStringLiteral("[Open] or start a [New] project first"));
+        return {};
+    }
+    if (format != ExportFormat::Jpeg && format != ExportFormat::Pdf)
+        throw AppError(QStringLiteral("A plan is exported as JPEG or PDF here."));
+
+    const QString project = dmPlan.FProject;
+    const int planId = dmPlan.FPlanID;
+    QStringList written;
+    {
+        // The plan record the template reads; its blob is released before the picture is cleared.
+        Dataset plan(QStringLiteral("frxDBDataset1"));
+        try {
+            QSize pictureSize;
+            {
+                const QImage picture = render ? render() : QImage();
+                pictureSize = picture.size();
+                SaveExportImage(project, planId, picture);
+            }
+            Report report;
+            report.loadFromFile(Report::templatePath(folders.ReportDir, QStringLiteral("JpgPdf")));
+            FitPlanPage(report, pictureSize);
+            SelectExportPlan(plan, project, planId);
+            report.setDataset(QStringLiteral("frxDBDataset1"), &plan);
+            report.setDataset(QStringLiteral("frdsHeader"), &dmPlan.qryHeader, std::max(0, dmPlan.qryHeader.recNo()));
+            if (!prepareReport(report, parent)) {
+                prompts().error(QStringLiteral("Unable to Prepare Report.\rExporting as BMP may be more successful."));
+            } else {
+                ReportExporter exporter(format);
+                exporter.fileName = PlanExportFileName(folders.ExportDir, project, ReportExporter::extension(format));
+                exporter.showDialog = showExportDialog;
+                written = exportReport(report.prepared(), exporter, parent);
+            }
+        } catch (const std::exception &e) {
+            written.clear();
+            prompts().error(kErrorExporting + errorText(e));
+        }
+        plan.close();
+    }
+    try {
+        DeleteExportImage(project, planId);
+    } catch (const std::exception &e) {
+        prompts().error(kErrorExporting + errorText(e));
+    }
+    QCoreApplication::processEvents();
+    return written;
+}
