@@ -264,7 +264,7 @@ int createLargeProject(const QString &project, int objects, int parts, int assem
             const int obj = path ? ++objId : 0;
             const QString qty = decimal(10000);
             const int a = kit ? 1 + int(rnd.bounded(assemblies)) : 0;
-            group.addBindValue(o);
+            group.addBindValue(1000000 + o);
             group.addBindValue(project);
             group.addBindValue(plan);
             group.addBindValue(section);
