@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 
 QIcon swatch(const QColor &c)
 {
@@ -22,10 +23,10 @@ QIcon swatch(const QColor &c)
 ColourBox::ColourBox(QWidget *parent) : QComboBox(parent)
 {
     const std::pair<QRgb, const char *> basic[] = {
-        {0x000000, "Black"},  {0x800000, "Maroon"}, {0x008000, "Green"},   {0x808000, "Olive"},
-        {0x000080, "Navy"},   {0x800080, "Purple"}, {0x008080, "Teal"},    {0x808080, "Gray"},
-        {0xC0C0C0, "Silver"}, {0xFF0000, "Red"},    {0x00FF00, "Lime"},    {0xFFFF00, "Yellow"},
-        {0x0000FF, "Blue"},   {0xFF00FF, "Fuchsia"}, {0x00FFFF, "Aqua"},   {0xFFFFFF, "White"},
+        {0x000000, "Black"},  {0x800000, "Maroon"},  {0x008000, "Green"}, {0x808000, "Olive"},
+        {0x000080, "Navy"},   {0x800080, "Purple"},  {0x008080, "Teal"},  {0x808080, "Gray"},
+        {0xC0C0C0, "Silver"}, {0xFF0000, "Red"},     {0x00FF00, "Lime"},  {0xFFFF00, "Yellow"},
+        {0x0000FF, "Blue"},   {0xFF00FF, "Fuchsia"}, {0x00FFFF, "Aqua"},  {0xFFFFFF, "White"},
     };
     for (const auto &[rgb, name] : basic)
         addColour(QColor(rgb), QString::fromLatin1(name));

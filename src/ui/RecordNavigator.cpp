@@ -8,7 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 struct ButtonInfo {
     RecordNavigator::Button which;

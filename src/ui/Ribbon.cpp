@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -14,7 +16,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 3; // small items per column
 
@@ -76,6 +79,38 @@ private:
         }
     }
     bool m_large;
+};
+
+// Holds one tab's groups. A window narrower than the groups scrolls them sideways instead of
+// forcing the window wider; the scroll bar's height is only taken while it is needed.
+class RibbonScroll : public QScrollArea
+{
+public:
+    explicit RibbonScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    void fitHeight()
+    {
+        if (!widget())
+            return;
+        const bool bar = widget()->minimumSizeHint().width() > width();
+        const int h = widget()->sizeHint().height() + (bar ? horizontalScrollBar()->sizeHint().height() : 0);
+        if (h != height())
+            setFixedHeight(h);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fitHeight();
+    }
 };
 
 } // namespace
@@ -256,7 +291,6 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
     top->addWidget(m_tabBar);
-    top->addStretch(1);
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("RibbonCaption"));
@@ -264,7 +298,10 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
     f.setBold(true);
     m_caption->setFont(f);
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    top->addWidget(m_caption);
+    // A long project name must not hold the window wide.
+    m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(m_caption, 1);
     top->addSpacing(8);
 
     m_helpButton = new QToolButton(this);
@@ -282,6 +319,8 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
 
     connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
+        if (auto *scroll = dynamic_cast<RibbonScroll *>(m_pages->currentWidget()))
+            scroll->fitHeight();
         emit currentChanged(index);
     });
     connect(m_helpButton, &QToolButton::clicked, this, &Ribbon::helpRequested);
@@ -289,9 +328,11 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent)
 
 RibbonTab *Ribbon::addTab(const QString &title)
 {
-    auto *t = new RibbonTab(title, m_pages);
+    auto *scroll = new RibbonScroll(m_pages);
+    auto *t = new RibbonTab(title, scroll);
+    scroll->setWidget(t);
     m_tabs.append(t);
-    m_pages->addWidget(t);
+    m_pages->addWidget(scroll);
     m_tabBar->addTab(title);
     return t;
 }

@@ -1,6 +1,7 @@
 #include "VersionInfo.h"
 
-namespace VersionInfo {
+namespace VersionInfo
+{
 
 QString productName()
 {

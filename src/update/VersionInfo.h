@@ -3,7 +3,8 @@
 #include <QString>
 
 // The program's version strings, compiled in from the build's project version.
-namespace VersionInfo {
+namespace VersionInfo
+{
 QString productName();    // "Quorvex"
 QString productVersion(); // dotted, as the build names it ("1.0.0")
 QString legalCopyright();

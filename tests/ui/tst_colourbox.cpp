@@ -14,9 +14,9 @@ private slots:
 
 void tst_ColourBox::choosing_data()
 {
-    QTest::addColumn<QString>("entry");     // the entry chosen
-    QTest::addColumn<QColor>("picked");     // the colour dialog's answer (invalid: cancelled)
-    QTest::addColumn<QColor>("expected");   // the box's colour afterwards
+    QTest::addColumn<QString>("entry");   // the entry chosen
+    QTest::addColumn<QColor>("picked");   // the colour dialog's answer (invalid: cancelled)
+    QTest::addColumn<QColor>("expected"); // the box's colour afterwards
     QTest::addColumn<bool>("emitted");
     QTest::newRow("basic colour") << "Red" << QColor() << QColor(Qt::red) << true;
     QTest::newRow("custom colour") << "Custom..." << QColor(0x12, 0x34, 0x56) << QColor(0x12, 0x34, 0x56) << true;

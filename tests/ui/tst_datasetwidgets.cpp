@@ -100,8 +100,8 @@ void tst_DatasetWidgets::navigator()
     Dataset ds(QStringLiteral("qryPlan"));
     RecordNavigator nav;
     nav.setDataset(&ds);
-    const QHash<QString, B> keys{{"F", B::First}, {"P", B::Prior}, {"N", B::Next}, {"L", B::Last},
-                                 {"I", B::Insert}, {"E", B::Edit}, {"C", B::Cancel}};
+    const QHash<QString, B> keys{{"F", B::First},  {"P", B::Prior}, {"N", B::Next},  {"L", B::Last},
+                                 {"I", B::Insert}, {"E", B::Edit},  {"C", B::Cancel}};
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("open"))
             openPlans(ds);

@@ -24,11 +24,16 @@ void tst_Ribbon::largeCaptionWraps_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("short") << "Reports" << "Reports";
-    QTest::newRow("two short words") << "Cut Area" << "Cut Area";
-    QTest::newRow("two words") << "Calibrate Plan" << "Calibrate\nPlan";
-    QTest::newRow("blank nearest the middle") << "Export Plan To Jpeg" << "Export Plan\nTo Jpeg";
-    QTest::newRow("access key dropped") << "&Import Pdf Plan" << "Import\nPdf Plan";
+    QTest::newRow("short") << "Reports"
+                           << "Reports";
+    QTest::newRow("two short words") << "Cut Area"
+                                     << "Cut Area";
+    QTest::newRow("two words") << "Calibrate Plan"
+                               << "Calibrate\nPlan";
+    QTest::newRow("blank nearest the middle") << "Export Plan To Jpeg"
+                                              << "Export Plan\nTo Jpeg";
+    QTest::newRow("access key dropped") << "&Import Pdf Plan"
+                                        << "Import\nPdf Plan";
 }
 
 // A large button shows its caption on two lines and keeps it so when the action changes
@@ -68,9 +73,9 @@ void tst_Ribbon::tabsPagesAndHelp()
     QCOMPARE(ribbon.currentTab(), plan);
     QCOMPARE(changed.count(), 1);
     auto *pages = ribbon.findChild<QStackedWidget *>();
-    QCOMPARE(pages->currentWidget(), plan);
+    QVERIFY(pages->currentWidget()->isAncestorOf(plan));
     ribbon.tabBar()->setCurrentIndex(0); // the user clicks a tab
-    QCOMPARE(pages->currentWidget(), file);
+    QVERIFY(pages->currentWidget()->isAncestorOf(file));
 
     QSignalSpy help(&ribbon, &Ribbon::helpRequested);
     ribbon.helpButton()->click();

@@ -2,13 +2,55 @@
 
 #include "Initialise.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPen>
+#include <QPointF>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class ColourBox;
+class DbGrid;
+class DbLookupCombo;
+class HelpWindow;
+class PlanView;
+class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class RecordNavigator;
+class Ribbon;
 class TdmPlan;
+class TVexaEditNum;
 
-// The program's main window.
+// Where the current database item of the take-off was picked.
+enum class TSelectedGrid { NoGridSelected, Part, Assembly };
+
+// The screen as calibration sees it: its resolution and the zoom percentage.
+struct TScreenRec {
+    int DPI = 96;
+    float Scale = 100;
+};
+
+// The program's main window: the ribbon, the "Plan" page (plan view and item grid) and the
+// "Database" page, the opening and closing of a project, the project-dependent commands and the
+// help and video commands.
+//
+// Other subsystems add behaviour from outside: a command's work is set with setCommand (the
+// project guard stays with the window), other windows come in through the dialog hooks, and
+// plan storage through savePlanHook/openPlanHook. Commands nobody has set yet say plainly that
+// they are not available.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -16,15 +58,251 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    // Ribbon tabs, in their order.
+    enum RibbonTabIndex { tabFile = 0, tabPlan = 1, tabPlanSections = 2, tabPlanTakeoff = 3 };
+
+    struct TActions {
+        // File tab
+        QAction *acOpenProject = nullptr;
+        QAction *acNewProject = nullptr;
+        QAction *acReports = nullptr;
+        QAction *acExportBmp = nullptr;
+        QAction *acExportJpeg = nullptr;
+        QAction *acExportPdf = nullptr;
+        QAction *acClients = nullptr;
+        QAction *acSuppliers = nullptr;
+        QAction *acItems = nullptr;
+        QAction *acSites = nullptr;
+        QAction *acRanges = nullptr;
+        QAction *acDefaultSettings = nullptr;
+        QAction *acHelp = nullptr; // every Help button of the ribbon and the menu
+        QAction *acVideoOverview = nullptr;
+        QAction *acVideoNewProject = nullptr;
+        QAction *acVideoLocateProject = nullptr;
+        QAction *acVideoDefaults = nullptr;
+        QAction *acVideoReports = nullptr;
+        // Plan tab
+        QAction *acImportPdf = nullptr;
+        QAction *acRenamePlan = nullptr;
+        QAction *acImportNonPdf = nullptr;
+        QAction *acDeletePlan = nullptr;
+        QAction *acCalibrate = nullptr;
+        QAction *acVideoPdfImport = nullptr;
+        QAction *acVideoCalibration = nullptr;
+        // Plan Sections tab
+        QAction *acAddSection = nullptr;
+        QAction *acDeleteSection = nullptr;
+        QAction *acRenameSection = nullptr;
+        QAction *acVideoSections = nullptr;
+        // Plan Take-off tab
+        QAction *acSaveCost = nullptr;
+        QAction *acSaveTime = nullptr;
+        QAction *acNewDbItem = nullptr;
+        QAction *acDeleteItem = nullptr;
+        QAction *acCutArea = nullptr;
+        QAction *acVideoTakeoff = nullptr;
+        // Application menu
+        QAction *acAbout = nullptr;
+        QAction *acTutorialVideos = nullptr;
+        QAction *acSupport = nullptr;
+        QAction *acExit = nullptr;
+        // Item grid pop-up menu
+        QAction *miDeleteItem = nullptr;
+        QAction *miRemoveArea = nullptr;
+    };
+
+    struct TControls {
+        // Plan tab: Edit Plan, Edit Settings, Calibration
+        DbLookupCombo *dbluPlan = nullptr;
+        QComboBox *edDrawingSize = nullptr;  // Size
+        QComboBox *edDrawingScale = nullptr; // Scale
+        QSpinBox *sbScale = nullptr;         // Zoom%
+        QComboBox *cbRotate = nullptr;       // Rotate
+        QSpinBox *sbDpi = nullptr;           // Dpi
+        QLabel *lblCalibration = nullptr;    // the calibration state
+        // Plan Sections tab
+        DbLookupCombo *dbluSection = nullptr;
+        // Plan Take-off tab: Insert
+        QCheckBox *cbDbItem = nullptr; // Use db Item
+        QLineEdit *edDbItem = nullptr; // Desc
+        TVexaEditNum *edCost = nullptr;
+        TVexaEditNum *edFit = nullptr; // Time
+        QComboBox *edUOM = nullptr;
+        QRadioButton *rblinear = nullptr;
+        QRadioButton *rbPath = nullptr;
+        QRadioButton *rbCount = nullptr;
+        QRadioButton *rbDrop = nullptr;
+        QRadioButton *rbArea = nullptr;
+        QRadioButton *rbOff = nullptr;
+        TVexaEditNum *edDrop = nullptr;     // Depth
+        TVexaEditNum *edLineFill = nullptr; // Line
+        ColourBox *cbColour = nullptr;
+        QCheckBox *cbSnap = nullptr;
+    };
+
+    struct TPages {
+        QTabWidget *pcMain = nullptr;
+        QWidget *tsPlan = nullptr;
+        QWidget *tsDatabase = nullptr;
+        QTabWidget *pcDatabase = nullptr;
+        QWidget *tsPartsDatabase = nullptr;
+        QWidget *tsAssemblyDatabase = nullptr;
+        QSplitter *splitPlan = nullptr;
+        QWidget *planViewContainer = nullptr; // holds the plan view
+        PlanView *planView = nullptr;
+        QWidget *pnlItems = nullptr; // the right-hand panel with the item grid
+        DbGrid *GridPlan = nullptr;
+        RecordNavigator *navItems = nullptr;
+        QMenu *pmGrid = nullptr;
+        QMenu *miRecent = nullptr; // the recent projects in the application menu
+    };
+
+    const TActions &actions() const { return FActions; }
+    const TControls &controls() const { return FControls; }
+    const TPages &pages() const { return FPages; }
+    Ribbon *ribbon() const { return FRibbon; }
     TdmPlan *dmPlan() const { return FdmPlan.get(); }
     const TFolders &folders() const { return FFolders; }
 
+    // --- State read and set by the other subsystems ---------------------------------------------
+    TFolders FFolders;
+    TWebPages FWebPages;
+    TEstVideos FEstVideos;
+    TQvxVideos FQvxVideos;
+    TScreenRec FScreen;
+    double FTolerance = 0;
+    int FSnap = 0;
+    bool FWasSnapped = false;
+    QString FPdfImgExtractor;
+    int FMaxImgSize = 0;
+    bool FShowAreaInformation = true;
+    bool FAutoSearch = true;
+    int FMultiLineObjCount = 0;
+    QPen FStrokeBrush;
+    QPointF FStartPoint{-1, -1};
+    QPointF FEndPoint{-1, -1};
+    TSelectedGrid FSelectedGrid = TSelectedGrid::NoGridSelected;
+    int FRemoveArea = 0;
+    int FRemoveArea_ParentID = 0;
+    double FRemoveArea_ParentQty = 0;
+
+    // --- Hooks -----------------------------------------------------------------------------------
+    // The New project and Open project windows: the project chosen, or nothing when cancelled.
+    std::function<std::optional<QString>(QWidget *parent)> newProjectDialog;
+    std::function<std::optional<QString>(QWidget *parent)> openProjectDialog;
+    // The Default Settings window, shown modally.
+    std::function<void(QWidget *parent)> defaultsDialog;
+    // Saves the current plan (image and settings) before it closes.
+    std::function<void()> savePlanHook;
+    // Opens a plan: image, settings, sections and shapes.
+    std::function<void(int planId)> openPlanHook;
+    // Resets the calibration state when no plan is open (the ribbon's controls are reset here).
+    std::function<void()> initialisePlanSettingHook;
+    // The searches of the "Database" pages.
+    std::function<void()> partsSearchHook;
+    std::function<void()> assemblySearchHook;
+    // Hands an address to the desktop; false when it could not be opened.
+    std::function<bool(const QUrl &url)> urlOpener;
+    // Shows a help topic; by default in the help window.
+    std::function<void(int topic)> helpHook;
+    // The update check run at creation with the product code, the program folder and Vexa.ini.
+    // Set before the window is created.
+    static std::function<void(const QString &product, const QString &progDir, const QString &vexaIni)> versionCheck;
+
+    // --- Commands --------------------------------------------------------------------------------
+    // Gives a command its work, replacing what it did before.
+    void setCommand(QAction *action, std::function<void()> work);
+    // Runs a command as choosing it does, even while it is disabled: the project guard first
+    // where the command has one, then its work; a failure is shown in an error box.
+    void runCommand(QAction *action);
+    bool isGuarded(QAction *action) const { return FGuarded.contains(action); }
+    // "[Open] or start a [New] project first" when no project is open; true when one is.
+    bool CheckProjectOpen();
+    // Says that the command's feature is not available yet.
+    void notAvailable(QAction *action);
+    static QString notAvailableText(QAction *action);
+
+    // --- The project -----------------------------------------------------------------------------
+    bool projectOpen() const;
+    void OpenFiles(int planId, bool openPlan);
+    void CloseAllFiles();
+    void CloseDetailSavePlan();
+    void EnableComponents();
+    void DisableComponents();
+    // The commands and controls that need an open project.
+    QList<QObject *> projectComponents() const;
+    void FreeComponents();
+    void LoadRecentFiles();
+    const QStringList &recentProjects() const { return FRecentProjects; }
+    void OpenRecentProject(const QString &project);
+    void NewProject();
+    void OpenProject();
+    void DefaultSettings();
+    // Clears the plan image and selects the Off tool.
+    void ClearPlan();
+    // The plan settings controls as no plan has them: Off, 100 %, rotation 0, no size or scale,
+    // Dpi 0, "Un-Calibrated".
+    void InitialisePlanSetting();
+
+    // --- Defaults --------------------------------------------------------------------------------
+    void LoadDefaults();   // at creation
+    void ReloadDefaults(); // after the Defaults window
+
+    // --- Help and videos -------------------------------------------------------------------------
+    static int HelpTopicOfTab(int tab);
+    void ShowHelp();    // the topic of the current tab, at once
+    void HelpCommand(); // every Help command: the same after 250 ms
+    QTimer *helpTimer() const { return FHelpTimer; }
+    void ShowHelpTopic(int topic);
+    // Help by keyword ("new", "open", "default"), in the same help window; other windows' help
+    // can be routed here.
+    void ShowHelpKeyword(const QString &keyword);
+    // Opens a tutorial video page: the QvxVideos address followed by the page name.
+    void doShellExecute(const QString &page);
+    void TechnicalSupport();
+    void About();
+
+    // --- Layout ----------------------------------------------------------------------------------
+    // The width of the item panel for a window width and the panel's present width.
+    static int ItemPanelWidth(int windowWidth, int panelWidth);
+    int itemPanelWidth() const;
+    void setItemPanelWidth(int width);
+    void FormResize();
+
     void Chk_SQL_Version();
 
-private:
-    void FormCreate();
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
-    TFolders FFolders;
+private:
+    // Creation and the ribbon (TfrmMain.cpp, TfrmMainRibbon.cpp)
+    void FormCreate();
+    QAction *makeAction(QAction *&field, const char *name, const QString &caption, const QString &hint);
+    void createActions();
+    void createRibbon();
+    void createFileTab();
+    void createPlanTab();
+    void createSectionsTab();
+    void createTakeoffTab();
+    void createApplicationMenu();
+    void createPages();
+    void bindDataModule();
+    void wireCommands();
+    void openResource(const QString &address);
+    HelpWindow *helpWindow();
+    void pageChanged();
+
+    TActions FActions;
+    TControls FControls;
+    TPages FPages;
+    Ribbon *FRibbon = nullptr;
     std::unique_ptr<TdmPlan> FdmPlan;
-    QLabel *FConnectionLabel = nullptr;
+    QHash<QAction *, std::function<void()>> FCommands;
+    QSet<QAction *> FGuarded;
+    QStringList FRecentProjects;
+    QTimer *FHelpTimer = nullptr;
+    HelpWindow *FHelpWindow = nullptr;
+    int FPanelWidth = 332;
 };
