@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -47,6 +48,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     FHelpTimer->setInterval(250);
     connect(FHelpTimer, &QTimer::timeout, this, &TfrmMain::ShowHelp);
     connect(FRibbon, &Ribbon::helpRequested, this, &TfrmMain::ShowHelp);
+    // F1 anywhere in the window: the window's general topic.
+    auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setObjectName(QStringLiteral("scHelp"));
+    connect(f1, &QShortcut::activated, this, [this] { ShowHelpTopic(kMainHelpTopic); });
     urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     wireCommands();
 

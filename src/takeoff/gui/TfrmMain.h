@@ -249,6 +249,7 @@ public:
     void ReloadDefaults(); // after the Defaults window
 
     // --- Help and videos -------------------------------------------------------------------------
+    static constexpr int kMainHelpTopic = 809;
     static int HelpTopicOfTab(int tab);
     void ShowHelp();    // the topic of the current tab, at once
     void HelpCommand(); // every Help command: the same after 250 ms

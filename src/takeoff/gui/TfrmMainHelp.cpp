@@ -21,7 +21,7 @@ int TfrmMain::HelpTopicOfTab(int tab)
     case tabPlanTakeoff:
         return 813;
     default:
-        return 809;
+        return kMainHelpTopic;
     }
 }
 

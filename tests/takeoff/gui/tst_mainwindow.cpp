@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -48,6 +49,7 @@ private slots:
     void snapFromDefaults();
     void defaultsReloadAfterTheDefaultsWindow_data();
     void defaultsReloadAfterTheDefaultsWindow();
+    void unknownProjectOpensNothing();
     void newAndOpenProject_data();
     void newAndOpenProject();
     void openingPlans_data();
@@ -443,6 +445,24 @@ void tst_MainWindow::newAndOpenProject()
     }
 }
 
+// A project that is not (or no longer) there leaves the window with no project: File tab, no
+// caption, project commands off, nothing left open.
+void tst_MainWindow::unknownProjectOpensNothing()
+{
+    auto w = makeWindow();
+    w->OpenRecentProject(QStringLiteral("GONE"));
+    TdmPlan &dm = *w->dmPlan();
+    QVERIFY(dm.FProject.isEmpty());
+    QCOMPARE(dm.FPlanID, -1);
+    QCOMPARE(dm.FPlanSectionID, 0);
+    QCOMPARE(w->ribbon()->currentIndex(), int(TfrmMain::tabFile));
+    QCOMPARE(w->ribbon()->caption(), QString());
+    QVERIFY(!w->actions().acReports->isEnabled());
+    QVERIFY(!w->controls().dbluPlan->isEnabled());
+    QVERIFY(!dm.qryHeader.isOpen() && !dm.qryPlan.isOpen());
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
 void tst_MainWindow::openingPlans_data()
 {
     QTest::addColumn<QStringList>("plans"); // plan names, in the order added
@@ -588,6 +608,13 @@ void tst_MainWindow::helpPerTab()
     QCOMPARE(shown.size(), 1); // one-shot
 
     QCOMPARE(TfrmMain::HelpTopicOfTab(7), 809);
+    // F1 shows the window's general topic.
+    shown.clear();
+    auto *f1 = w->findChild<QShortcut *>(QStringLiteral("scHelp"));
+    QVERIFY(f1);
+    QCOMPARE(f1->key(), QKeySequence(QKeySequence::HelpContents));
+    emit f1->activated();
+    QCOMPARE(shown, QList<int>{809});
     const QString helpDir = qEnvironmentVariable("QVX_PROG_DIR") + QStringLiteral("/Help");
     QVERIFY2(!HelpWindow::topicPage(helpDir, topic).isEmpty(), qPrintable(helpDir));
     QVERIFY(!HelpWindow::topicPage(helpDir, 809).isEmpty());
