@@ -2,9 +2,36 @@
 #include "DataModuleConnection.h"
 #include "QtPrompts.h"
 #include "SingleInstance.h"
+#include "TfrmDefault.h"
 #include "TfrmMain.h"
+#include "TfrmNewProjects.h"
+#include "TfrmOpenProject.h"
+#include "WindowHelp.h"
 
 #include <QApplication>
+#include <QTimer>
+
+// The windows the main window opens for its commands.
+static void wireWindows(TfrmMain &w)
+{
+    w.newProjectDialog = [](QWidget *parent) -> std::optional<QString> {
+        TfrmNewProjects f(parent);
+        if (f.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return f.ProjectName();
+    };
+    w.openProjectDialog = [](QWidget *parent) -> std::optional<QString> {
+        TfrmOpenProject f(parent);
+        if (f.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return f.ProjectName();
+    };
+    w.defaultsDialog = [](QWidget *parent) {
+        TfrmDefault f(parent);
+        f.exec();
+    };
+    WindowHelp::setHelpHandler([&w](const QString &keyword) { w.ShowHelpKeyword(keyword); });
+}
 
 int main(int argc, char *argv[])
 {
@@ -25,12 +52,16 @@ int main(int argc, char *argv[])
         {
             TfrmMain window;
             if (!AppState::terminated()) {
+                wireWindows(window);
                 QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
                     window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
                     window.raise();
                     window.activateWindow();
                 });
                 window.showMaximized();
+                // The start-up benchmark measures up to the first shown window.
+                if (qEnvironmentVariableIsSet("QVX_QUIT_WHEN_SHOWN"))
+                    QTimer::singleShot(0, &app, &QCoreApplication::quit);
                 rc = app.exec();
             }
         }
