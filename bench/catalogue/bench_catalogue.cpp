@@ -1,0 +1,328 @@
+// The take-off's parts grid over a generated catalogue of 200,000 parts: the time from Search
+// to the first screen of the grid painted, for an empty search, a code prefix and a two-piece
+// description search, and the memory the program holds once the grid has been scrolled to the
+// end. As the reference, the same statements through isql-fb: the first screen's rows alone
+// ("SELECT FIRST n") and every row.
+//
+//     bench_catalogue [runs] [database file]
+// The catalogue is generated once into the file (default: beside this program) and reused.
+
+#include "AppError.h"
+#include "Db.h"
+#include "DbGrid.h"
+#include "PartSearch.h"
+#include "SchemaUpdater.h"
+#include "TDataModuleData.h"
+#include "TPartsDatabasePage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+
+QTextStream out(stdout);
+constexpr int kParts = 200000;
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+}
+
+QString figures(const QList<double> &ms)
+{
+    return QStringLiteral("first %1 ms  median %2 ms  min %3 ms")
+        .arg(ms.first(), 8, 'f', 1)
+        .arg(median(ms), 8, 'f', 1)
+        .arg(*std::min_element(ms.begin(), ms.end()), 8, 'f', 1);
+}
+
+qint64 statusKiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The catalogue: 60 manufacturer groups of 5 sub-ranges; codes "AB-001234"; descriptions of a
+// noun, an adjective, a size and a second noun; most rows maintained, a tenth the user's own.
+const char *kGenerate = R"(
+EXECUTE BLOCK AS
+  DECLARE I INTEGER = 0;
+  DECLARE G INTEGER;
+BEGIN
+  G = 1;
+  WHILE (G <= 60) DO BEGIN
+    INSERT INTO MAN (CODE, DESCRIPTION, SHORTDESC) VALUES (:G, 'Maker ' || :G, 'MK' || :G);
+    INSERT INTO MANSUB (CODE, SUBCODE, DESCRIPTION, SHORTDESC) SELECT :G, 1, 'Range 1', 'R1' FROM RDB$DATABASE;
+    INSERT INTO MANSUB (CODE, SUBCODE, DESCRIPTION, SHORTDESC) SELECT :G, 2, 'Range 2', 'R2' FROM RDB$DATABASE;
+    G = G + 1;
+  END
+  WHILE (I < %1) DO BEGIN
+    INSERT INTO PART (UN, MANUFACTURER, RANGE, CATALOGUE, MANDESC, DESCRIPTION, COMMODITY, NET1, NET2, FIT1, FIT2,
+                      FIT3, COMTIME, MAINTTIME, FIX, MATTYPE, LABTYPE, ITEM_TYPE, TOM, DATED, PKQTY, PREFSUP, PDISC,
+                      DISC1, DISC2, DISC3, DISCOUNTBAND, MAINTAINED, FAVORITE, CARTONCOST, AGREED_PRICE, UPDATE_RANGE)
+    VALUES ('B' || :I, 1 + MOD(:I, 60), 1 + MOD(:I / 60, 2),
+      SUBSTRING('ABCDEFGHJKLMNPQRSTUVWXYZ' FROM 1 + MOD(:I, 24) FOR 1) ||
+      SUBSTRING('ABCDEFGHJKLMNPQRSTUVWXYZ' FROM 1 + MOD(:I / 24, 24) FOR 1) || '-' || LPAD(:I, 6, '0'),
+      'MK' || (1 + MOD(:I, 60)),
+      DECODE(MOD(:I, 13), 0, 'Cable', 1, 'Tray', 2, 'Brick', 3, 'Socket', 4, 'Switch', 5, 'Conduit', 6, 'Clip',
+             7, 'Box', 8, 'Gland', 9, 'Lamp', 10, 'Fuse', 11, 'Plug', 'Wall') || ' ' ||
+      DECODE(MOD(:I / 13, 11), 0, 'white', 1, 'galvanised', 2, 'red', 3, 'black', 4, 'steel', 5, 'plastic',
+             6, 'heavy', 7, 'light', 8, 'outdoor', 9, 'indoor', 'flexible') || ' ' || (5 * MOD(:I, 97)) || 'mm ' ||
+      DECODE(MOD(:I / 143, 7), 0, 'tray', 1, 'clip', 2, 'wall', 3, 'pack', 4, 'cover', 5, 'bracket', 'reel'),
+      'E' || MOD(:I, 9), MOD(:I, 997) / 10.0, MOD(:I, 1000) / 10.0 + 0.5, MOD(:I, 50) / 100.0, 0.1, 0.2, 0.05, 0.02,
+      '1', 1, 1, 'N', DECODE(MOD(:I, 4), 0, 'Each', 1, 'Metre', 2, 'Pack', 'Reel'), CURRENT_DATE, 1, 1, 5, 2.5, 0, 0,
+      'Band ' || MOD(:I, 5), IIF(MOD(:I, 10) = 0, 0, 1), IIF(MOD(:I, 20) = 0, 1, 0), MOD(:I, 5000) / 10.0,
+      IIF(MOD(:I, 7) = 0, 3.5, 0), DECODE(MOD(:I, 3), 0, 'F', 1, 'L', 'A'));
+    I = I + 1;
+  END
+END)";
+
+bool generate(const QString &path)
+{
+    QFile::remove(path);
+    try {
+        SchemaUpdater updater({QString(), path, QStringLiteral("SYSDBA"), QString()});
+        updater.run();
+        QSqlDatabase db = updater.database();
+        QSqlQuery q(db);
+        db.transaction();
+        if (!q.exec(QString::fromLatin1(kGenerate).arg(kParts))) {
+            out << "generating failed: " << q.lastError().text() << Qt::endl;
+            return false;
+        }
+        db.commit();
+        updater.close();
+        return true;
+    } catch (const AppError &e) {
+        out << "creating failed: " << e.message() << Qt::endl;
+        return false;
+    }
+}
+
+bool connectDb(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QLatin1String(Db::kConnectionName));
+    db.setDatabaseName(path);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open()) {
+        out << "connect failed: " << db.lastError().text() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+void disconnectDb()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(Db::kConnectionName), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(Db::kConnectionName));
+}
+
+struct Case {
+    QString name;
+    TPartsDatabasePage *page = nullptr; // unused until set
+    std::function<void(TPartsDatabasePage &)> fill;
+    TPartSearchCriteria criteria;
+};
+
+// The statement as isql-fb takes it: the bench's own constants written in as literals.
+QString literalStatement(const TSqlStatement &st)
+{
+    QString sql = st.sql;
+    QStringList names = st.params.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &n : names) {
+        QString v = st.params.value(n).toString();
+        v.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql.replace(QLatin1Char(':') + n, QLatin1Char('\'') + v + QLatin1Char('\''));
+    }
+    return sql;
+}
+
+double isqlRun(const QString &db, const QString &script)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.sql"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(script.toUtf8());
+    f.close();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+                                        QStringLiteral("UTF8"), QStringLiteral("-i"), file, db});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
+    const QString dbPath =
+        args.size() > 2 ? args.at(2) : QDir(app.applicationDirPath()).filePath(QStringLiteral("catalogue-200k.fdb"));
+    QTemporaryDir home;
+    const QString ini = home.filePath(QStringLiteral("iSettings.ini"));
+
+    if (!QFileInfo::exists(dbPath)) {
+        out << "generating " << kParts << " parts into " << dbPath << " ..." << Qt::endl;
+        QElapsedTimer t;
+        t.start();
+        if (!generate(dbPath))
+            return 1;
+        out << "generated in " << t.elapsed() / 1000.0 << " s, file " << QFileInfo(dbPath).size() / (1024 * 1024)
+            << " MiB" << Qt::endl;
+    }
+
+    // The three searches, as the panel fills them.
+    QList<Case> cases;
+    cases.append({QStringLiteral("empty search (every part)"), nullptr, [](TPartsDatabasePage &) {}, {}});
+    TPartSearchCriteria prefix;
+    prefix.aCatalogue = QStringLiteral("AB-1");
+    cases.append({QStringLiteral("code prefix 'AB-1'"), nullptr,
+                  [](TPartsDatabasePage &p) { p.edItemCode()->setText(QStringLiteral("AB-1")); }, prefix});
+    TPartSearchCriteria pieces;
+    pieces.aDescription = QStringLiteral("cable, tray");
+    cases.append({QStringLiteral("description 'cable, tray'"), nullptr,
+                  [](TPartsDatabasePage &p) { p.edDescHas()->setText(QStringLiteral("cable, tray")); }, pieces});
+
+    // Statements and reference first: the embedded engine lets one process at a time open the file.
+    if (!connectDb(dbPath))
+        return 1;
+    QStringList statements;
+    QList<int> counts;
+    {
+        TDataModuleData data(ini);
+        for (const Case &c : cases) {
+            statements << literalStatement(data.partSearchStatement(c.criteria));
+            data.doPartSearchfm(c.criteria);
+            counts << data.qryPart.recordCount();
+        }
+    }
+    disconnectDb();
+
+    const int screenRows = 40;
+    out << "\nReference: isql-fb (process start included; an empty script takes "
+        << QString::number(isqlRun(dbPath, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n")), 'f', 1) << " ms)"
+        << Qt::endl;
+    for (int i = 0; i < cases.size(); ++i) {
+        QList<double> first, all;
+        QString firstSql = statements[i];
+        firstSql.replace(QStringLiteral("SELECT * FROM PART"),
+                         QStringLiteral("SELECT FIRST %1 * FROM PART").arg(screenRows));
+        for (int r = 0; r < runs; ++r) {
+            first << isqlRun(dbPath, firstSql + QStringLiteral(";\n"));
+            all << isqlRun(dbPath, statements[i] + QStringLiteral(";\n"));
+        }
+        out << QStringLiteral("  %1 (%2 rows)").arg(cases[i].name, -28).arg(counts[i], 6) << Qt::endl;
+        out << "      first " << screenRows << " rows:  " << figures(first) << Qt::endl;
+        out << "      every row:      " << figures(all) << Qt::endl;
+    }
+
+    if (!connectDb(dbPath))
+        return 1;
+    out << "\nProgram: Search to the first screen of the parts grid painted" << Qt::endl;
+    const qint64 rssStart = statusKiB("VmRSS:");
+    {
+        TDataModuleData data(ini);
+        QWidget window;
+        auto *page = new TPartsDatabasePage(data, &window);
+        page->setAutoSearch(false);
+        page->resize(1400, 900);
+        window.resize(1400, 900);
+        window.show();
+        QApplication::processEvents();
+        for (const Case &c : cases) {
+            QList<double> ms, searchMs;
+            for (int r = 0; r < runs; ++r) {
+                page->Clear();
+                c.fill(*page);
+                QElapsedTimer t;
+                t.start();
+                page->Search();
+                searchMs << t.nsecsElapsed() / 1e6;
+                page->grid()->viewport()->repaint();
+                ms << t.nsecsElapsed() / 1e6;
+                if (r == 0 && page->grid()->model()->rowCount() == 0 && c.criteria.aCatalogue.isEmpty() &&
+                    c.criteria.aDescription.isEmpty())
+                    out << "  (no rows?)" << Qt::endl;
+            }
+            const int visible = page->grid()->rowAt(page->grid()->viewport()->height() - 1) + 1;
+            out << QStringLiteral("  %1 %2  (%3 rows on screen)").arg(c.name, -28).arg(figures(ms)).arg(visible)
+                << Qt::endl;
+            out << QStringLiteral("  %1 %2").arg(QStringLiteral("    of which the search"), -28).arg(figures(searchMs))
+                << Qt::endl;
+        }
+
+        // Every part, then scrolled to the end: the view asks for the next rows each time the
+        // scroll bar reaches the bottom, as when a user holds Page Down or drags to the end.
+        page->Clear();
+        page->Search();
+        page->grid()->viewport()->repaint();
+        const qint64 rssFirst = statusKiB("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        QAbstractItemModel *model = page->grid()->model();
+        int steps = 0;
+        while (model->canFetchMore(QModelIndex())) {
+            page->grid()->scrollToBottom();
+            QApplication::processEvents();
+            ++steps;
+        }
+        page->grid()->scrollToBottom();
+        page->grid()->viewport()->repaint();
+        const double scrollMs = t.nsecsElapsed() / 1e6;
+        const qint64 rssEnd = statusKiB("VmRSS:");
+        out << "\nScrolled to the end: " << model->rowCount() << " rows in " << steps << " steps, "
+            << QString::number(scrollMs, 'f', 0) << " ms ("
+            << QString::number(scrollMs * 1000 / std::max(1, model->rowCount()), 'f', 1) << " us a row)" << Qt::endl;
+        out << "  resident memory: before any search " << rssStart / 1024 << " MiB, first screen " << rssFirst / 1024
+            << " MiB, at the end " << rssEnd / 1024 << " MiB (" << (rssEnd - rssFirst) / 1024 << " MiB for the rows, "
+            << QString::number((rssEnd - rssFirst) * 1024.0 / std::max(1, model->rowCount()), 'f', 0) << " bytes a row)"
+            << Qt::endl;
+
+        // Reading alone, without a view: the same search read to its end by the dataset.
+        QElapsedTimer r;
+        r.start();
+        data.doPartSearchfm(TPartSearchCriteria{});
+        data.qryPart.fetchAll();
+        out << "  the dataset alone reads the " << data.qryPart.recordCount() << " rows in "
+            << QString::number(r.nsecsElapsed() / 1e6, 'f', 0) << " ms" << Qt::endl;
+        data.qryPart.close();
+        out << "  after the list is closed: " << statusKiB("VmRSS:") / 1024 << " MiB" << Qt::endl;
+    }
+    disconnectDb();
+    return 0;
+}
