@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Calibration.h"
 #include "Initialise.h"
 
 #include <QHash>
@@ -182,6 +183,8 @@ public:
     QPointF FStartPoint{-1, -1};
     QPointF FEndPoint{-1, -1};
     TSelectedGrid FSelectedGrid = TSelectedGrid::NoGridSelected;
+    // Scale, calibration, resolution and zoom of the open plan.
+    TPlanCalibration FCalibration;
     int FRemoveArea = 0;
     int FRemoveArea_ParentID = 0;
     double FRemoveArea_ParentQty = 0;
@@ -243,6 +246,10 @@ public:
     // The plan settings controls as no plan has them: Off, 100 %, rotation 0, no size or scale,
     // Dpi 0, "Un-Calibrated".
     void InitialisePlanSetting();
+    // Shows FCalibration in the Plan tab (Size, Scale, Zoom%, Dpi, the calibration state) and
+    // hands the zoom and marker size to the plan view, without setting off the controls' own
+    // handlers.
+    void ShowPlanSettings();
 
     // --- Defaults --------------------------------------------------------------------------------
     void LoadDefaults();   // at creation

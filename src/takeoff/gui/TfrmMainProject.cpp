@@ -1,6 +1,8 @@
 // Opening and closing a project, the project-dependent commands and the recent projects.
 #include "TfrmMain.h"
 
+#include <QSignalBlocker>
+
 #include "AppError.h"
 #include "ColourBox.h"
 #include "Db.h"
@@ -93,23 +95,43 @@ void TfrmMain::InitialisePlanSetting()
 {
     TControls &c = FControls;
     c.rbOff->setChecked(true);
-    c.sbScale->setValue(100);
-    c.cbRotate->setCurrentIndex(0);
-    c.edDrawingSize->setCurrentIndex(-1);
-    c.edDrawingScale->setCurrentIndex(-1);
-    c.sbDpi->setValue(0);
-    c.lblCalibration->setText(QStringLiteral("Un-Calibrated"));
-    QFont f = c.lblCalibration->font();
-    f.setBold(true);
-    c.lblCalibration->setFont(f);
-    QPalette p = c.lblCalibration->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    c.lblCalibration->setPalette(p);
-    c.lblCalibration->setVisible(true);
-    FPages.planView->objects().FCircleSize = 10;
+    {
+        const QSignalBlocker block(c.cbRotate);
+        c.cbRotate->setCurrentIndex(0);
+    }
+    FCalibration.InitialisePlanSetting();
+    ShowPlanSettings();
     FStartPoint = FEndPoint = QPointF(-1, -1);
     if (initialisePlanSettingHook)
         initialisePlanSettingHook();
+}
+
+void TfrmMain::ShowPlanSettings()
+{
+    TControls &c = FControls;
+    const TPlanCalibration &cal = FCalibration;
+    {
+        const QSignalBlocker b1(c.sbScale), b2(c.edDrawingSize), b3(c.edDrawingScale), b4(c.sbDpi);
+        c.sbScale->setValue(cal.zoomPercent);
+        c.edDrawingSize->setCurrentIndex(cal.drawingSizeIndex);
+        c.edDrawingScale->setCurrentIndex(cal.drawingScaleIndex);
+        c.sbDpi->setValue(cal.FDpi);
+    }
+    c.edDrawingSize->setEnabled(cal.sizeAndScaleEnabled() && projectOpen());
+    c.edDrawingScale->setEnabled(cal.sizeAndScaleEnabled() && projectOpen());
+    const TIndicatorLook look = indicatorLook(cal.indicator);
+    c.lblCalibration->setText(look.text);
+    QFont f = c.lblCalibration->font();
+    f.setBold(look.bold);
+    c.lblCalibration->setFont(f);
+    QPalette p = c.lblCalibration->palette();
+    p.setColor(QPalette::WindowText, look.colour);
+    c.lblCalibration->setPalette(p);
+    c.lblCalibration->setVisible(look.visible);
+    PlanView *view = FPages.planView;
+    view->objects().FCircleSize = cal.FCircleSize;
+    if (view->zoomPercent() != cal.zoomPercent)
+        view->setZoomPercent(cal.zoomPercent);
 }
 
 // --- Opening ---------------------------------------------------------------------------------------

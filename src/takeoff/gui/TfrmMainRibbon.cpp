@@ -1,6 +1,8 @@
 // The main window's commands, ribbon, application menu and pages.
 #include "TfrmMain.h"
 
+#include "PlanScales.h"
+
 #include "ColourBox.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
@@ -35,24 +37,6 @@ namespace
 {
 
 // The sheet sizes and drawing scales offered by the plan settings, in list order.
-const char *const kDrawingSizes[] = {"ISO A0", "ISO A1", "ISO A2", "ISO A3", "ISO A4", "Arch A", "Arch B", "Arch C",
-                                     "Arch D", "Arch E", "ANSI A", "ANSI B", "ANSI C", "ANSI D", "ANSI E"};
-
-const char *const kDrawingScales[] = {
-    "1:5",      "1:10",     "1:20",     "1:40",     "1:50",    "1:80",         "1:100",    "1:200",
-    "1:500",    "1:1000",   "1:1250",   "1:2500",   "1:1",     "3/32\u2033=1", "1/8\"=1'", "3/16\u2033=1\u2032",
-    "1/4\"=1'", "3/8\"=1'", "1/2\"=1'", "3/4\"=1'", "1\"=1'",  "1\"=10'",      "1\"=20'",  "1\"=30'",
-    "1\"=40'",  "1\"=50'",  "1\"=60'",  "1\"=70'",  "1\"=80'", "1\"=90'",      "1\"=100'"};
-
-const char *const kUnits[] = {"Each", "Metre", "Yard", "Feet", "Length", "Sq", "Cu", "Pack", "Reel"};
-
-QStringList listOf(const char *const *items, size_t count)
-{
-    QStringList out;
-    for (size_t i = 0; i < count; ++i)
-        out << QString::fromUtf8(items[i]);
-    return out;
-}
 
 // A pick list whose width fits its longest entry.
 QComboBox *pickList(QWidget *parent, const QStringList &items, const char *name)
@@ -286,8 +270,8 @@ void TfrmMain::createPlanTab()
     g->addLargeAction(a.acImportNonPdf);
 
     g = tab->addGroup(QStringLiteral("Edit Settings"));
-    c.edDrawingSize = pickList(g, listOf(kDrawingSizes, std::size(kDrawingSizes)), "edDrawingSize");
-    c.edDrawingScale = pickList(g, listOf(kDrawingScales, std::size(kDrawingScales)), "edDrawingScale");
+    c.edDrawingSize = pickList(g, drawingSizes(), "edDrawingSize");
+    c.edDrawingScale = pickList(g, drawingScaleTexts(), "edDrawingScale");
     c.sbScale = new QSpinBox(g);
     c.sbScale->setObjectName(QStringLiteral("sbScale"));
     // The zoom has no upper bound worth the name; below 1 it would be no picture at all.
@@ -367,7 +351,7 @@ void TfrmMain::createTakeoffTab()
     c.edUOM = new QComboBox(g);
     c.edUOM->setObjectName(QStringLiteral("edUOM"));
     c.edUOM->setEditable(true);
-    c.edUOM->addItems(listOf(kUnits, std::size(kUnits)));
+    c.edUOM->addItems(unitsOfMeasure());
     c.edUOM->setCurrentIndex(0);
     g->addLabelledWidget(QStringLiteral("U&om"), c.edUOM);
 
