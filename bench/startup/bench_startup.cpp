@@ -1,0 +1,70 @@
+// How long Quorvex takes from the start of its process to its main window shown, on the
+// embedded database with the sample catalogue and project, in a home folder of its own.
+//
+//     bench_startup [runs]
+// The programs come from QVX_PROG_DIR, else build/bin beside bench/bin. The window is drawn
+// offscreen; QVX_QUIT_WHEN_SHOWN makes the program end once its window is up.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    QString progDir = qEnvironmentVariable("QVX_PROG_DIR");
+    if (progDir.isEmpty())
+        progDir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")).absolutePath();
+
+    QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral(".local/share/Tavrino/Data"));
+    QDir().mkpath(data);
+    QDir().mkpath(home.filePath(QStringLiteral("Documents")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess create;
+    create.setProcessEnvironment(env);
+    create.start(progDir + QStringLiteral("/UpdateSQLQVX"),
+                 {QStringLiteral("--database"), data + QStringLiteral("/QX.FDB"), QStringLiteral("--sample"),
+                  QStringLiteral("--quiet")});
+    if (!create.waitForFinished(120000) || create.exitCode() != 0) {
+        out << "UpdateSQLQVX failed: " << create.readAllStandardError() << Qt::endl;
+        return 1;
+    }
+
+    env.insert(QStringLiteral("QVX_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+    QList<double> seconds;
+    for (int i = 0; i <= runs; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(progDir + QStringLiteral("/Quorvex"), {});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            out << "Quorvex did not start and end cleanly: " << p.readAllStandardError() << Qt::endl;
+            return 1;
+        }
+        if (i > 0) // the first run warms the file cache
+            seconds << t.nsecsElapsed() / 1e9;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    out << QStringLiteral("start to main window shown (embedded, sample data): min %1 s  median %2 s  max %3 s  (%4 runs)")
+               .arg(seconds.first(), 0, 'f', 3)
+               .arg(seconds.at(seconds.size() / 2), 0, 'f', 3)
+               .arg(seconds.last(), 0, 'f', 3)
+               .arg(seconds.size())
+        << Qt::endl;
+    return 0;
+}
