@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "DataModuleConnection.h"
+#include "Db.h"
 #include "QtPrompts.h"
 #include "SingleInstance.h"
 #include "TfrmDefault.h"
@@ -45,6 +46,12 @@ int main(int argc, char *argv[])
 
     QtPrompts prompts;
     Prompts::install(&prompts);
+    Db::setBusyIndicator([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 
     int rc = 0;
     {

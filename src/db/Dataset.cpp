@@ -106,6 +106,7 @@ void Dataset::open()
 {
     if (isOpen())
         return;
+    const Db::BusyScope busy;
     auto q = std::make_unique<QSqlQuery>(Db::connection());
     q->setForwardOnly(true);
     q->setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -862,6 +863,7 @@ void Dataset::applyOne(const Record &r)
 
 int Dataset::applyUpdates(int maxErrors)
 {
+    const Db::BusyScope busy;
     if (m_state == State::Edit || m_state == State::Insert)
         post();
     m_applyErrors.clear();

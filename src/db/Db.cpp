@@ -6,6 +6,25 @@ namespace Db {
 
 namespace {
 bool g_inTransaction = false;
+std::function<void(bool)> g_busy;
+int g_busyDepth = 0;
+} // namespace
+
+void setBusyIndicator(std::function<void(bool busy)> indicator)
+{
+    g_busy = std::move(indicator);
+}
+
+BusyScope::BusyScope()
+{
+    if (g_busyDepth++ == 0 && g_busy)
+        g_busy(true);
+}
+
+BusyScope::~BusyScope()
+{
+    if (--g_busyDepth == 0 && g_busy)
+        g_busy(false);
 }
 
 QSqlDatabase connection()
@@ -78,6 +97,7 @@ void rollback()
 
 QSqlQuery exec(const QString &sql, const QVariantMap &params)
 {
+    const BusyScope busy;
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);

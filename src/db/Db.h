@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <utility>
 
 namespace Db {
@@ -56,6 +57,18 @@ decltype(auto) writeStep(Step &&step)
 QSqlQuery exec(const QString &sql, const QVariantMap &params = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QString &sql, const QVariantMap &params = {});
+
+// While a database call runs the program shows its busy cursor: the program installs the
+// function that switches it (nothing is shown without one). Calls may nest.
+void setBusyIndicator(std::function<void(bool busy)> indicator);
+class BusyScope
+{
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
 
 // Decimals travel as text so no value passes through a double.
 QVariant decimalParam(const QString &text);
