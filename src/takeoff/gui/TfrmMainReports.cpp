@@ -1,0 +1,31 @@
+#include "TfrmMainReports.h"
+
+#include "DbLookupCombo.h"
+#include "PlanExport.h"
+#include "PlanView.h"
+#include "TfrmMain.h"
+#include "TfrmReport.h"
+
+#include <QCheckBox>
+
+void WireReportCommands(TfrmMain &frm)
+{
+    TfrmMain *w = &frm;
+    frm.setCommand(frm.actions().acReports, [w] {
+        TfrmReport dlg(w->dmPlan(), w->folders(), w);
+        dlg.PlanText = w->controls().dbluPlan->currentText();
+        dlg.SectionText = w->controls().dbluSection->currentText();
+        dlg.FQvxVideos = w->FQvxVideos;
+        dlg.FEstVideos = w->FEstVideos;
+        dlg.doShellExecute = [w](const QString &page) { w->doShellExecute(page); };
+        dlg.showHelp = [w](int topic) { w->ShowHelpTopic(topic); };
+        dlg.exec();
+    });
+    const auto exportPlan = [w](ExportFormat format) {
+        ExportPlanToJpegPdf(
+            *w->dmPlan(), w->folders(), format,
+            [w] { return w->pages().planView->renderExport(w->controls().cbSnap->isChecked(), w->FSnap); }, w);
+    };
+    frm.setCommand(frm.actions().acExportJpeg, [exportPlan] { exportPlan(ExportFormat::Jpeg); });
+    frm.setCommand(frm.actions().acExportPdf, [exportPlan] { exportPlan(ExportFormat::Pdf); });
+}
