@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "TfrmDefault.h"
 #include "TfrmMain.h"
+#include "TfrmMainReports.h"
 #include "TfrmNewProjects.h"
 #include "TfrmOpenProject.h"
 #include "WindowHelp.h"
@@ -32,6 +33,7 @@ static void wireWindows(TfrmMain &w)
         f.exec();
     };
     WindowHelp::setHelpHandler([&w](const QString &keyword) { w.ShowHelpKeyword(keyword); });
+    WireReportCommands(w);
 }
 
 int main(int argc, char *argv[])
