@@ -225,8 +225,13 @@ int Dataset::fetchRows(int count)
         auto r = std::make_shared<Record>();
         r->values.resize(n);
         r->ordinal = ++m_fetched;
-        for (int i = 0; i < n; ++i)
-            r->values[i] = m_query->value(i);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = m_query->value(i);
+            // Small decimals come from the driver in exponent form; every reader wants plain digits.
+            if (m_numeric[i] && v.typeId() == QMetaType::QString)
+                v = Decimal::plainText(v.toString());
+            r->values[i] = std::move(v);
+        }
         m_rows.push_back(std::move(r));
         ++added;
     }

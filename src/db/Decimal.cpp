@@ -29,11 +29,59 @@ static qint64 divHalfEven(__int128 value, qint64 divisor)
     return qint64(q);
 }
 
+QString Decimal::plainText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype e = t.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (e < 0)
+        return text;
+    bool expOk = false;
+    const int exponent = t.mid(e + 1).toInt(&expOk);
+    if (!expOk || exponent > 400 || exponent < -400)
+        return text;
+    QString mantissa = t.left(e);
+    QString sign;
+    if (mantissa.startsWith(QLatin1Char('-')) || mantissa.startsWith(QLatin1Char('+'))) {
+        if (mantissa.startsWith(QLatin1Char('-')))
+            sign = QStringLiteral("-");
+        mantissa.remove(0, 1);
+    }
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    QString digits = mantissa;
+    int pointAt = int(mantissa.size()); // digits before the point
+    if (point >= 0) {
+        digits.remove(point, 1);
+        pointAt = int(point);
+    }
+    if (digits.isEmpty())
+        return text;
+    for (QChar c : digits)
+        if (!c.isDigit())
+            return text;
+    pointAt += exponent;
+    if (pointAt <= 0)
+        digits = QString(-pointAt + 1, QLatin1Char('0')) + digits, pointAt = 1;
+    else if (pointAt > digits.size())
+        digits += QString(pointAt - digits.size(), QLatin1Char('0'));
+    QString whole = digits.left(pointAt);
+    QString frac = digits.mid(pointAt);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    QString out = whole;
+    if (!frac.isEmpty())
+        out += QLatin1Char('.') + frac;
+    if (out == QLatin1String("0"))
+        return out;
+    return sign + out;
+}
+
 Decimal Decimal::fromString(const QString &text, bool *ok)
 {
     if (ok)
         *ok = false;
-    const QString t = text.trimmed();
+    const QString t = plainText(text.trimmed());
     int i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {

@@ -16,7 +16,11 @@ public:
     constexpr Decimal() = default;
     static constexpr Decimal fromUnits(qint64 units) { Decimal d; d.m_units = units; return d; }
     static Decimal fromInt(qint64 v) { return fromUnits(v * kOne); }
-    // "12.5", "-0.0001", "1234" (more than four decimals are rounded half to even).
+    // The database driver hands scaled decimals over as the text of a double, so small values
+    // arrive as "1e-04" or "9.999e-05". This writes such text in plain decimal notation, digit
+    // for digit; other text is returned as it is.
+    static QString plainText(const QString &text);
+    // "12.5", "-0.0001", "1234", "1e-04" (more than four decimals are rounded half to even).
     // Text that is not a number gives 0 and sets *ok to false.
     static Decimal fromString(const QString &text, bool *ok = nullptr);
     // Rounded half to even to four decimals.

@@ -261,6 +261,15 @@ void TestDataset::decimalsAreExact()
     ds.commitUpdates();
     ds.refresh();
     QCOMPARE(ds.asDecimal(QStringLiteral("QTY")).toString(), QStringLiteral("8.2500"));
+    // Small values come from the driver in exponent form; the dataset reads them as plain digits.
+    ds.edit();
+    ds.setValue(QStringLiteral("QTY"), QStringLiteral("0.0001"));
+    ds.post();
+    Db::writeStep([&] { ds.applyUpdates(); });
+    ds.commitUpdates();
+    ds.refresh();
+    QCOMPARE(ds.asString(QStringLiteral("QTY")), QStringLiteral("0.0001"));
+    QCOMPARE(ds.asDecimal(QStringLiteral("QTY")).toString(), QStringLiteral("0.0001"));
     ds.edit();
     ds.setValue(QStringLiteral("QTY"), QStringLiteral("123456789.0001"));
     ds.post();

@@ -15,7 +15,30 @@ private slots:
     void roundingIsHalfToEven_data();
     void roundingIsHalfToEven();
     void arithmeticIsExact();
+    void plainText_data();
+    void plainText();
 };
+
+void TestDecimal::plainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("unchanged") << "12.5" << "12.5";
+    QTest::newRow("small") << "1e-04" << "0.0001";
+    QTest::newRow("eight places") << "9.999e-05" << "0.00009999";
+    QTest::newRow("large") << "1.5e+10" << "15000000000";
+    QTest::newRow("negative") << "-2.5e-3" << "-0.0025";
+    QTest::newRow("zero") << "0e+00" << "0";
+    QTest::newRow("not a number") << "abc" << "abc";
+    QTest::newRow("exponent only text") << "e5" << "e5";
+}
+
+void TestDecimal::plainText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(Decimal::plainText(text), plain);
+}
 
 void TestDecimal::parse_data()
 {
@@ -35,6 +58,11 @@ void TestDecimal::parse_data()
     QTest::newRow("largest") << "922337203685477.5807" << true << "922337203685477.5807";
     QTest::newRow("too large") << "922337203685478" << false << "0.0000";
     QTest::newRow("huge") << QString(60, QLatin1Char('9')) << false << "0.0000";
+    QTest::newRow("driver exponent") << "1e-04" << true << "0.0001";
+    QTest::newRow("driver exponent, more digits") << "9.999e-05" << true << "0.0001";
+    QTest::newRow("positive exponent") << "1.25E+3" << true << "1250.0000";
+    QTest::newRow("negative exponent") << "-5e-04" << true << "-0.0005";
+    QTest::newRow("bad exponent") << "1e" << false << "0.0000";
 }
 
 void TestDecimal::parse()

@@ -74,7 +74,7 @@ public:
                 Db::raise(m_query.lastError());
             std::optional<PartInfo> info;
             if (m_query.next())
-                info = PartInfo{m_query.value(2).toString(), decimalOf(m_query.value(3)), m_query.value(5).toString()};
+                info = PartInfo{m_query.value(2).toString(), Decimal::fromVariant(m_query.value(3)), m_query.value(5).toString()};
             m_query.finish();
             it = m_cache.insert(un, info);
         }
@@ -125,7 +125,6 @@ TdmReport::TdmReport(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmReport"));
     qryMReport.setIndexFieldNames({QStringLiteral("DESCRIPTION")});
-    m_planItems.setSourceModel(&qryReport);
     for (Dataset *ds : {&qryReport, &qryMReport}) {
         ds->setDisplayFormat(QStringLiteral("QTY"), QStringLiteral("0.00"));
         ds->setDisplayFormat(QStringLiteral("COST"), QStringLiteral("0.000"));
@@ -202,7 +201,7 @@ void TdmReport::ConsolidateMaterials(const TReportScope &scope)
             while (q.next()) {
                 const ComponentKey key = keyOf(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
                                                q.value(3).toInt(), q.value(4).toInt());
-                Component c{q.value(5).toString(), decimalOf(q.value(6)), decimalOf(q.value(7))};
+                Component c{q.value(5).toString(), Decimal::fromVariant(q.value(6)), Decimal::fromVariant(q.value(7))};
                 std::vector<Component> &list = components[key];
                 const bool repeat = std::any_of(list.cbegin(), list.cend(), [&](const Component &o) {
                     return o.UN == c.UN && o.Qty == c.Qty && o.Fit == c.Fit;
@@ -224,11 +223,11 @@ void TdmReport::ConsolidateMaterials(const TReportScope &scope)
             const int kitId = qryMReport.asInt(QStringLiteral("KITID"));
             const QString un = qryMReport.asString(QStringLiteral("UN"));
             const QString description = qryMReport.asString(QStringLiteral("DESCRIPTION"));
-            const Decimal qty = decimalOf(qryMReport.value(QStringLiteral("QTY")));
+            const Decimal qty = Decimal::fromVariant(qryMReport.value(QStringLiteral("QTY")));
 
             if (kitId < 1) {
-                const Decimal cost = decimalOf(qryMReport.value(QStringLiteral("COST")));
-                const Decimal fit = decimalOf(qryMReport.value(QStringLiteral("FIT")));
+                const Decimal cost = Decimal::fromVariant(qryMReport.value(QStringLiteral("COST")));
+                const Decimal fit = Decimal::fromVariant(qryMReport.value(QStringLiteral("FIT")));
                 TReportRow *row = nullptr;
                 if (!un.isEmpty()) {
                     // A single part: only while it is still in the catalogue.

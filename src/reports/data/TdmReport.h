@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
-#include "NumericText.h"
+#include "Decimal.h"
 #include "TReportTable.h"
 
 #include <QObject>
@@ -31,7 +31,7 @@ public:
     Dataset qryMReport{QStringLiteral("qryMReport")};
     TReportTable mtblReport;
     // qryReport as the report engine reads it (decimals always in plain notation).
-    QAbstractItemModel *planItemsModel() { return &m_planItems; }
+    QAbstractItemModel *planItemsModel() { return &qryReport; }
 
     // Sets qryReport's statement and parameters for the scope; the report command opens it.
     void ConsolidatePlanItems(const TReportScope &scope);
@@ -47,7 +47,6 @@ public:
     static const QString kMissingUOM; // "***"
 
 private:
-    TPlainNumberModel m_planItems{{QStringLiteral("QTY"), QStringLiteral("COST"), QStringLiteral("FIT")}};
 
     static QString scopeClause(const TReportScope &scope, const QString &alias);
     static void bindScope(Dataset &ds, const TReportScope &scope);
