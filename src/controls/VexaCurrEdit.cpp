@@ -1,13 +1,8 @@
 #include "VexaCurrEdit.h"
 
-#include "NumericEditKeys.h"
-
-#include <QFocusEvent>
-#include <QKeyEvent>
-
 using namespace NumericEditKeys;
 
-TVexaCurrEdit::TVexaCurrEdit(QWidget *parent) : QLineEdit(parent)
+TVexaCurrEdit::TVexaCurrEdit(QWidget *parent) : TVexaNumericEdit(parent)
 {
     setValue(Decimal());
 }
@@ -48,24 +43,11 @@ void TVexaCurrEdit::setValue(Decimal value)
 
 void TVexaCurrEdit::keyPressEvent(QKeyEvent *event)
 {
-    const auto typed = typedCharacter(event);
-    if (!typed || accepts(Field::Currency, *typed, text(), wholeTextSelected(this), fAllowNegative)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (*typed == Enter)
-        event->ignore();
-    else
-        event->accept();
-    emit OnInputError(this);
+    pressKey(event, Field::Currency, fAllowNegative);
 }
 
-void TVexaCurrEdit::focusOutEvent(QFocusEvent *event)
+void TVexaCurrEdit::tidyOnExit()
 {
-    const bool leaving = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
-    if (leaving && (text().isEmpty() || text().indexOf(QLatin1Char('-'), 1) > 0))
+    if (text().isEmpty() || text().indexOf(QLatin1Char('-'), 1) > 0)
         setValue(Decimal());
-    QLineEdit::focusOutEvent(event);
-    if (leaving)
-        emit OnExit(this);
 }

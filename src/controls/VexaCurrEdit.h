@@ -2,12 +2,12 @@
 
 #include "Decimal.h"
 
-#include <QLineEdit>
+#include "VexaNumericEdit.h"
 
 // A line edit for a money amount or another exact four-decimal value (new-item net price, fit
 // time, billing quantity): digits, one ".", one "-" when allowed, and "," as thousands grouping
 // before the decimal point. An empty field, or one with "-" after its start, becomes 0 on leaving.
-class TVexaCurrEdit : public QLineEdit
+class TVexaCurrEdit : public TVexaNumericEdit
 {
     Q_OBJECT
     Q_PROPERTY(bool AllowNegative READ AllowNegative WRITE setAllowNegative)
@@ -24,13 +24,9 @@ public:
     bool AllowNegative() const { return fAllowNegative; }
     void setAllowNegative(bool allow) { fAllowNegative = allow; }
 
-signals:
-    void OnInputError(QObject *sender);
-    void OnExit(QObject *sender);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void tidyOnExit() override;
 
 private:
     bool fAllowNegative = true;

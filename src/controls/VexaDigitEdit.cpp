@@ -1,37 +1,19 @@
 #include "VexaDigitEdit.h"
 
-#include "NumericEditKeys.h"
-
-#include <QFocusEvent>
-#include <QKeyEvent>
-
 using namespace NumericEditKeys;
 
-TVexaDigitEdit::TVexaDigitEdit(QWidget *parent) : QLineEdit(parent)
+TVexaDigitEdit::TVexaDigitEdit(QWidget *parent) : TVexaNumericEdit(parent)
 {
     setText(QStringLiteral("0"));
 }
 
 void TVexaDigitEdit::keyPressEvent(QKeyEvent *event)
 {
-    const auto typed = typedCharacter(event);
-    if (!typed || accepts(Field::Digit, *typed, text(), wholeTextSelected(this), true)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (*typed == Enter)
-        event->ignore();
-    else
-        event->accept();
-    emit OnInputError(this);
+    pressKey(event, Field::Digit, true);
 }
 
-void TVexaDigitEdit::focusOutEvent(QFocusEvent *event)
+void TVexaDigitEdit::tidyOnExit()
 {
-    const bool leaving = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
-    if (leaving && text().isEmpty())
+    if (text().isEmpty())
         setText(QStringLiteral("0"));
-    QLineEdit::focusOutEvent(event);
-    if (leaving)
-        emit OnExit(this);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QLineEdit>
+#include "VexaNumericEdit.h"
 
 // A line edit for a numeric code kept as text (fixing and labour/material type codes): digits,
 // one "." and one "-". An empty field becomes "0" on leaving.
-class TVexaDigitEdit : public QLineEdit
+class TVexaDigitEdit : public TVexaNumericEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString Value READ Value WRITE setValue)
@@ -15,11 +15,7 @@ public:
     QString Value() const { return text(); }
     void setValue(const QString &value) { setText(value); }
 
-signals:
-    void OnInputError(QObject *sender);
-    void OnExit(QObject *sender);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void tidyOnExit() override;
 };

@@ -1,19 +1,14 @@
 #include "VexaEditNum.h"
 
 #include "DecimalDigits.h"
-#include "NumericEditKeys.h"
 #include "Prompts.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <cmath>
 
 using namespace NumericEditKeys;
 
-// Digits a double carries faithfully; more would show binary noise (0.30000000000000004).
-static constexpr int kShownDigits = 15;
-
-TVexaEditNum::TVexaEditNum(QWidget *parent) : QLineEdit(parent)
+TVexaEditNum::TVexaEditNum(QWidget *parent) : TVexaNumericEdit(parent)
 {
     setValue(0);
 }
@@ -27,13 +22,7 @@ double TVexaEditNum::Value() const
 
 void TVexaEditNum::setValue(double value)
 {
-    auto digits = DecimalDigits::fromDouble(value);
-    if (!digits) {
-        setText(QStringLiteral("0"));
-        return;
-    }
-    digits->roundToSignificant(kShownDigits, DecimalDigits::Rounding::HalfAwayFromZero);
-    setText(digits->toShortest(locale().decimalPoint()));
+    showShortest(value, locale().decimalPoint());
 }
 
 void TVexaEditNum::keyPressEvent(QKeyEvent *event)
@@ -63,21 +52,7 @@ void TVexaEditNum::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-void TVexaEditNum::focusOutEvent(QFocusEvent *event)
-{
-    // A context menu or a switch to another program is no leaving of the field.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason && !fChecking) {
-        fChecking = true; // the error box takes the focus too
-        checkOnExit();
-        fChecking = false;
-        QLineEdit::focusOutEvent(event);
-        emit OnExit(this);
-        return;
-    }
-    QLineEdit::focusOutEvent(event);
-}
-
-void TVexaEditNum::checkOnExit()
+void TVexaEditNum::tidyOnExit()
 {
     if (text().isEmpty() || text().indexOf(QLatin1Char('-'), 1) > 0)
         setValue(0);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QLineEdit>
+#include "VexaNumericEdit.h"
 
 // A line edit for a number with a set number of decimals (take-off cost, time, depth, line
 // thickness; new-item quantity). Typing takes digits, the locale's decimal separator and, when
 // allowed, a leading "-". Leaving the field rounds the number half to even to DecimalPlaces
 // and shows it in its shortest form; text that is no number is reported and left as typed.
-class TVexaEditNum : public QLineEdit
+class TVexaEditNum : public TVexaNumericEdit
 {
     Q_OBJECT
     Q_PROPERTY(double Value READ Value WRITE setValue)
@@ -27,20 +27,11 @@ public:
     int DecimalPlaces() const { return fDecimalPlaces; }
     void setDecimalPlaces(int places) { fDecimalPlaces = places; }
 
-signals:
-    // A keystroke was refused.
-    void OnInputError(QObject *sender);
-    // The focus left the field, after its text was checked (the field's exit event).
-    void OnExit(QObject *sender);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void tidyOnExit() override;
 
 private:
-    void checkOnExit();
-
     bool fAllowNegative = true;
     int fDecimalPlaces = 3;
-    bool fChecking = false;
 };

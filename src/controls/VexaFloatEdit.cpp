@@ -1,16 +1,11 @@
 #include "VexaFloatEdit.h"
 
-#include "DecimalDigits.h"
-#include "NumericEditKeys.h"
-
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLocale>
 #include <cmath>
 
 using namespace NumericEditKeys;
 
-TVexaFloatEdit::TVexaFloatEdit(QWidget *parent) : QLineEdit(parent)
+TVexaFloatEdit::TVexaFloatEdit(QWidget *parent) : TVexaNumericEdit(parent)
 {
     setValue(0);
 }
@@ -26,36 +21,16 @@ double TVexaFloatEdit::Value() const
 
 void TVexaFloatEdit::setValue(double value)
 {
-    auto digits = DecimalDigits::fromDouble(value);
-    if (!digits) {
-        setText(QStringLiteral("0"));
-        return;
-    }
-    digits->roundToSignificant(15, DecimalDigits::Rounding::HalfAwayFromZero);
-    setText(digits->toShortest());
+    showShortest(value);
 }
 
 void TVexaFloatEdit::keyPressEvent(QKeyEvent *event)
 {
-    const auto typed = typedCharacter(event);
-    if (!typed || accepts(Field::Float, *typed, text(), wholeTextSelected(this), fAllowNegative)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    // A refused Enter still reaches the dialog (its default button); characters go nowhere.
-    if (*typed == Enter)
-        event->ignore();
-    else
-        event->accept();
-    emit OnInputError(this);
+    pressKey(event, Field::Float, fAllowNegative);
 }
 
-void TVexaFloatEdit::focusOutEvent(QFocusEvent *event)
+void TVexaFloatEdit::tidyOnExit()
 {
-    const bool leaving = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
-    if (leaving && text().isEmpty())
+    if (text().isEmpty())
         setValue(0);
-    QLineEdit::focusOutEvent(event);
-    if (leaving)
-        emit OnExit(this);
 }

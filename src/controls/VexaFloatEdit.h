@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QLineEdit>
+#include "VexaNumericEdit.h"
 
 // A line edit for a plain number (assembly quantities, fit times, carton quantities): digits,
 // one "." and, when allowed, one "-" anywhere. An empty field becomes 0 on leaving.
 // The decimal point is "." whatever the locale, both for typing and for Value, so what can be
 // typed always reads back.
-class TVexaFloatEdit : public QLineEdit
+class TVexaFloatEdit : public TVexaNumericEdit
 {
     Q_OBJECT
     Q_PROPERTY(double Value READ Value WRITE setValue)
@@ -23,13 +23,9 @@ public:
     bool AllowNegative() const { return fAllowNegative; }
     void setAllowNegative(bool allow) { fAllowNegative = allow; }
 
-signals:
-    void OnInputError(QObject *sender);
-    void OnExit(QObject *sender);
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void tidyOnExit() override;
 
 private:
     bool fAllowNegative = true;

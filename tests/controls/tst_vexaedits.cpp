@@ -13,7 +13,7 @@
 enum class Kind { Float, Digit, Currency };
 Q_DECLARE_METATYPE(Kind)
 
-static std::unique_ptr<QLineEdit> make(Kind kind, bool allowNegative)
+static std::unique_ptr<TVexaNumericEdit> make(Kind kind, bool allowNegative)
 {
     switch (kind) {
     case Kind::Float: {
@@ -32,13 +32,9 @@ static std::unique_ptr<QLineEdit> make(Kind kind, bool allowNegative)
     return nullptr;
 }
 
-static std::unique_ptr<QSignalSpy> errorSpy(QLineEdit *e)
+static std::unique_ptr<QSignalSpy> errorSpy(TVexaNumericEdit *e)
 {
-    if (auto *f = qobject_cast<TVexaFloatEdit *>(e))
-        return std::make_unique<QSignalSpy>(f, &TVexaFloatEdit::OnInputError);
-    if (auto *d = qobject_cast<TVexaDigitEdit *>(e))
-        return std::make_unique<QSignalSpy>(d, &TVexaDigitEdit::OnInputError);
-    return std::make_unique<QSignalSpy>(qobject_cast<TVexaCurrEdit *>(e), &TVexaCurrEdit::OnInputError);
+    return std::make_unique<QSignalSpy>(e, &TVexaNumericEdit::OnInputError);
 }
 
 static void leave(QWidget *w)
@@ -190,7 +186,7 @@ private slots:
         QFETCH(Kind, kind);
         QDialog dialog;
         auto *layout = new QVBoxLayout(&dialog);
-        QLineEdit *edit = make(kind, true).release();
+        TVexaNumericEdit *edit = make(kind, true).release();
         auto *ok = new QPushButton(QStringLiteral("OK"));
         layout->addWidget(edit);
         layout->addWidget(ok);
