@@ -6,7 +6,7 @@
 #include "TDataModuleDefaults.h"
 #include "TdmPlan.h"
 #include "VexaEditNum.h"
-#include "WindowHelp.h"
+#include "WindowCommon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,16 +51,9 @@ QString oneOrTwoPlaces(const Decimal &d)
     return s.replace(QLatin1Char('.'), numberLocale().decimalPoint());
 }
 
-template <typename Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    }
-}
-
 } // namespace
+
+using WindowCommon::guarded;
 
 TfrmDefault::TfrmDefault(QWidget *parent) : QDialog(parent)
 {
@@ -202,15 +194,8 @@ void TfrmDefault::buildWindow()
     edNextEstimateNo->setFixedWidth(120);
     numberingForm->addRow(QStringLiteral("Ne&xt Estimate No."), edNextEstimateNo);
 
-    btnHelp = new QPushButton(QStringLiteral("Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setAutoDefault(false);
-    btnVideo = new QToolButton(this);
-    btnVideo->setObjectName(QStringLiteral("btnVideo"));
-    btnVideo->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    btnVideo->setText(QStringLiteral("Tutorial"));
-    btnVideo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnVideo->setToolTip(QStringLiteral("Tutorial - Default settings"));
+    btnHelp = WindowCommon::helpButton(this, QStringLiteral("default"));
+    btnVideo = WindowCommon::videoButton(this, QStringLiteral("Tutorial - Default settings"), &TQvxVideos::Defaults);
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
@@ -226,11 +211,6 @@ void TfrmDefault::buildWindow()
     main->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnHelp, &QPushButton::clicked, this, [] { WindowHelp::showHelpKeyword(QStringLiteral("default")); });
-    connect(btnVideo, &QToolButton::clicked, this, [] {
-        const TFolders folders = GetFolders();
-        WindowHelp::openVideoPage(GetQvxVideos(folders.ProgramIni).Defaults, folders.ProgramIni);
-    });
     connect(btnPdfImgExtractor, &QPushButton::clicked, this, [this] { guarded([this] { BrowseExtractor(); }); });
     connect(cbPaperSize, &QComboBox::activated, this,
             [this](int item) { guarded([this, item] { PaperSizeChange(item); }); });

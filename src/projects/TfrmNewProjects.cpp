@@ -6,7 +6,7 @@
 #include "Initialise.h"
 #include "Prompts.h"
 #include "TDataModuleDefaults.h"
-#include "WindowHelp.h"
+#include "WindowCommon.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,16 +60,9 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
     return b;
 }
 
-template <typename Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    }
-}
-
 } // namespace
+
+using WindowCommon::guarded;
 
 TfrmNewProjects::TfrmNewProjects(QWidget *parent) : QDialog(parent)
 {
@@ -215,15 +207,9 @@ void TfrmNewProjects::buildWindow()
     edNote->setAcceptRichText(false);
     edNote->setMinimumHeight(70);
 
-    btnHelp = new QPushButton(QStringLiteral("Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setAutoDefault(false);
-    btnVideo = new QToolButton(this);
-    btnVideo->setObjectName(QStringLiteral("btnVideo"));
-    btnVideo->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    btnVideo->setText(QStringLiteral("Tutorial"));
-    btnVideo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnVideo->setToolTip(QStringLiteral("Tutorial - Craeting new projects"));
+    btnHelp = WindowCommon::helpButton(this, QStringLiteral("new"));
+    btnVideo = WindowCommon::videoButton(this, QStringLiteral("Tutorial - Craeting new projects"),
+                                         &TQvxVideos::CreateNewProject);
     btnInsert = new QPushButton(QStringLiteral("Insert"), this);
     btnInsert->setObjectName(QStringLiteral("btnInsert"));
     btnInsert->setDefault(true);
@@ -264,11 +250,6 @@ void TfrmNewProjects::buildWindow()
     connect(btnClientAdd, &QToolButton::clicked, this, [this] { guarded([this] { ClientAdd(); }); });
     connect(btnSiteAdd, &QToolButton::clicked, this, [this] { guarded([this] { SiteAdd(); }); });
     connect(btnImport, &QToolButton::clicked, this, &TfrmNewProjects::ImportEstimate);
-    connect(btnHelp, &QPushButton::clicked, this, [] { WindowHelp::showHelpKeyword(QStringLiteral("new")); });
-    connect(btnVideo, &QToolButton::clicked, this, [] {
-        const TFolders folders = GetFolders();
-        WindowHelp::openVideoPage(GetQvxVideos(folders.ProgramIni).CreateNewProject, folders.ProgramIni);
-    });
 }
 
 void TfrmNewProjects::FormCreate()

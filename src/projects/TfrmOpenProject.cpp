@@ -4,7 +4,7 @@
 #include "Prompts.h"
 #include "RecordNavigator.h"
 #include "TdmPlan.h"
-#include "WindowHelp.h"
+#include "WindowCommon.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -19,19 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
-
-template <typename Fn> void guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    }
-}
-
-} // namespace
+using WindowCommon::guarded;
 
 TfrmOpenProject::TfrmOpenProject(QWidget *parent) : QDialog(parent)
 {
@@ -131,9 +119,7 @@ void TfrmOpenProject::buildWindow()
     navProjects->setObjectName(QStringLiteral("navProjects"));
     navProjects->setVisibleButtons(RecordNavigator::Moves);
 
-    btnHelp = new QPushButton(QStringLiteral("Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setAutoDefault(false);
+    btnHelp = WindowCommon::helpButton(this, QStringLiteral("open"));
     btnDelete = new QPushButton(QStringLiteral("&Delete"), this);
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     btnDelete->setAutoDefault(false);
@@ -161,10 +147,7 @@ void TfrmOpenProject::buildWindow()
     main->addWidget(grdProjects, 1);
     main->addLayout(buttons);
 
-    const auto search = [this] {
-        if (!FCreating)
-            guarded([this] { SearchProjects(); });
-    };
+    const auto search = [this] { guarded([this] { SearchProjects(); }); };
     connect(edProject, &QLineEdit::textChanged, this, search);
     connect(edCustomer, &QLineEdit::textChanged, this, search);
     connect(edSite, &QLineEdit::textChanged, this, search);
@@ -175,7 +158,7 @@ void TfrmOpenProject::buildWindow()
     }
     for (QRadioButton *rb : {rbProject, rbClient, rbDate})
         connect(rb, &QRadioButton::clicked, this, search);
-    connect(btnSearch, &QPushButton::clicked, this, [this] { guarded([this] { SearchProjects(); }); });
+    connect(btnSearch, &QPushButton::clicked, this, search);
     connect(btnClear, &QPushButton::clicked, this, [this] { guarded([this] { Clear(); }); });
     connect(btnOpen, &QPushButton::clicked, this, &TfrmOpenProject::Open);
     connect(grdProjects, &QAbstractItemView::doubleClicked, this, &TfrmOpenProject::Open);
@@ -183,7 +166,6 @@ void TfrmOpenProject::buildWindow()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnClient, &QToolButton::clicked, this, &TfrmOpenProject::ClientClick);
     connect(btnSite, &QToolButton::clicked, this, &TfrmOpenProject::SiteClick);
-    connect(btnHelp, &QPushButton::clicked, this, [] { WindowHelp::showHelpKeyword(QStringLiteral("open")); });
 
     resize(860, 560);
 }
