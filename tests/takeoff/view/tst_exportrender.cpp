@@ -1,4 +1,5 @@
 #include "ExportRender.h"
+#include "PlanRowFixture.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -7,19 +8,9 @@ namespace
 {
 TPlanItemRow segment(int id, int shape, QRect box, QPointF sp, QPointF ep, double pen, qint64 colour)
 {
-    TPlanItemRow r;
-    r.ID = id;
-    r.SHAPETYPE = shape;
+    TPlanItemRow r = placedRow(id, shape, box, sp, ep);
     r.STROKEBRUSHCOLOR = r.STROKEFILLCOLOR = colour;
     r.STROKEBRUSHTHICKNESS = pen;
-    r.POSITIONX = box.x();
-    r.POSITIONY = box.y();
-    r.WIDTH = box.width();
-    r.HEIGHT = box.height();
-    r.STARTPOINTX = sp.x();
-    r.STARTPOINTY = sp.y();
-    r.ENDPOINTX = ep.x();
-    r.ENDPOINTY = ep.y();
     return r;
 }
 

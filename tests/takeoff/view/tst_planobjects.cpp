@@ -1,4 +1,5 @@
 #include "PlanObjects.h"
+#include "PlanRowFixture.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -10,22 +11,12 @@ namespace
 {
 TPlanItemRow segmentRow(int id, int shape, QRect box, QPointF sp, QPointF ep, int itemNo = 0, int multi = 0)
 {
-    TPlanItemRow r;
-    r.ID = id;
-    r.SHAPETYPE = shape;
+    TPlanItemRow r = placedRow(id, shape, box, sp, ep);
     r.ITEMNO = itemNo;
     r.MULTILINEID = multi;
     r.STROKEBRUSHCOLOR = 0xFF0000; // blue
     r.STROKEFILLCOLOR = 0xFF0000;
     r.STROKEBRUSHTHICKNESS = 2;
-    r.POSITIONX = box.x();
-    r.POSITIONY = box.y();
-    r.WIDTH = box.width();
-    r.HEIGHT = box.height();
-    r.STARTPOINTX = sp.x();
-    r.STARTPOINTY = sp.y();
-    r.ENDPOINTX = ep.x();
-    r.ENDPOINTY = ep.y();
     r.DESCRIPTION = QStringLiteral("Item %1").arg(id);
     return r;
 }

@@ -1,3 +1,4 @@
+#include "PlanRowFixture.h"
 #include "PlanView.h"
 
 #include <QPainter>
@@ -9,19 +10,9 @@ namespace
 {
 TPlanItemRow segment(int id, QRect box, QPointF sp, QPointF ep, int shape = 0)
 {
-    TPlanItemRow r;
-    r.ID = id;
-    r.SHAPETYPE = shape;
+    TPlanItemRow r = placedRow(id, shape, box, sp, ep);
     r.STROKEBRUSHCOLOR = r.STROKEFILLCOLOR = 0x0000FF; // red
     r.STROKEBRUSHTHICKNESS = 2;
-    r.POSITIONX = box.x();
-    r.POSITIONY = box.y();
-    r.WIDTH = box.width();
-    r.HEIGHT = box.height();
-    r.STARTPOINTX = sp.x();
-    r.STARTPOINTY = sp.y();
-    r.ENDPOINTX = ep.x();
-    r.ENDPOINTY = ep.y();
     r.DESCRIPTION = QStringLiteral("item %1").arg(id);
     return r;
 }
