@@ -3,6 +3,7 @@
 #include "PlanScales.h"
 #include "RoundToEven_p.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -60,7 +61,6 @@ TLineGeometry MakeLineGeometry(QPointF p1, QPointF p2, bool snap, int snapAngle,
     };
 
     // The case follows the run as drawn; the bounds follow the run after snapping.
-    double left, top, width, height;
     if (p1.x() < p2.x() && p1.y() <= p2.y()) {
         g.snapCase = TLineGeometry::Case::A;
         if (snapping) {
@@ -69,10 +69,6 @@ TLineGeometry MakeLineGeometry(QPointF p1, QPointF p2, bool snap, int snapAngle,
             else if (a > 90 - s)
                 upright();
         }
-        left = p1.x();
-        top = p1.y();
-        width = p2.x() - p1.x();
-        height = p2.y() - p1.y();
     } else if (p1.x() <= p2.x() && p1.y() > p2.y()) {
         g.snapCase = TLineGeometry::Case::B;
         if (snapping) {
@@ -81,10 +77,6 @@ TLineGeometry MakeLineGeometry(QPointF p1, QPointF p2, bool snap, int snapAngle,
             else if (a > 360 - s)
                 level();
         }
-        left = p1.x();
-        top = p2.y();
-        width = p2.x() - p1.x();
-        height = p1.y() - p2.y();
     } else if (p1.x() > p2.x() && p1.y() >= p2.y()) {
         g.snapCase = TLineGeometry::Case::C;
         if (snapping) {
@@ -93,10 +85,6 @@ TLineGeometry MakeLineGeometry(QPointF p1, QPointF p2, bool snap, int snapAngle,
             else if (a > 270 - s)
                 upright();
         }
-        left = p2.x();
-        top = p2.y();
-        width = p1.x() - p2.x();
-        height = p1.y() - p2.y();
     } else {
         g.snapCase = TLineGeometry::Case::D;
         if (snapping) {
@@ -105,12 +93,12 @@ TLineGeometry MakeLineGeometry(QPointF p1, QPointF p2, bool snap, int snapAngle,
             else if (a > 180 - s)
                 level();
         }
-        left = p2.x();
-        top = p1.y();
-        width = p1.x() - p2.x();
-        height = p2.y() - p1.y();
     }
     g.end = p2;
+    const double left = std::min(p1.x(), p2.x());
+    const double top = std::min(p1.y(), p2.y());
+    const double width = std::abs(p2.x() - p1.x());
+    const double height = std::abs(p2.y() - p1.y());
 
     int w = roundToEven(width);
     int h = roundToEven(height);
