@@ -160,6 +160,7 @@ void TestCataloguePages::build(bool hours)
     m_cat = std::make_unique<TTakeoffCatalogue>(ini, c);
     m_planShown = 0;
     m_cat->showPlanPage = [this] { ++m_planShown; };
+    m_cat->setCommandsEnabled([] { return true; });
     auto *layout = new QVBoxLayout(m_window.get());
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_cbDbItem, m_edDbItem, m_edCost, m_edFit, m_edUOM, m_partsBox, m_assBox})

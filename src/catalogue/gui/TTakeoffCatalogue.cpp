@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CatalogueItemPicker.h"
+#include "Db.h"
 #include "Prompts.h"
 #include "TAssemblyDatabasePage.h"
 #include "TDataModuleData.h"
@@ -39,10 +40,12 @@ TTakeoffCatalogue::TTakeoffCatalogue(const QString &programIni, const Controls &
     m_fields = std::make_unique<TakeoffItemFields>(*m_picker, c.fields);
 
     // The window lets the module load the manufacturer groups at creation.
-    try {
-        m_data->doSelect_ManGroup();
-    } catch (const AppError &e) {
-        prompts().error(e.message());
+    if (Db::connection().isOpen()) {
+        try {
+            m_data->doSelect_ManGroup();
+        } catch (const AppError &e) {
+            prompts().error(e.message());
+        }
     }
 
     connect(m_parts, &TPartsDatabasePage::pickRequested, this, [this] { m_picker->pickPart(); });

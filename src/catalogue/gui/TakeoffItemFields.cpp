@@ -76,7 +76,7 @@ void TakeoffItemFields::show()
     if (m_acSaveCost) {
         if (!m_picker.saveCostEnabled())
             m_acSaveCost->setEnabled(false);
-        else if (!commandsEnabled || commandsEnabled())
+        else if (commandsEnabled && commandsEnabled())
             m_acSaveCost->setEnabled(true);
     }
     m_showing = false;

@@ -30,8 +30,8 @@ public:
 
     TakeoffItemFields(CatalogueItemPicker &picker, const Controls &controls, QObject *parent = nullptr);
 
-    // Whether the window allows the catalogue commands at all (an open project); Save Cost is
-    // enabled only when this says so and the item allows it.
+    // Whether the window allows the catalogue commands at all (an open project). When the item
+    // allows Save Cost again, it is enabled only if this says so; unset, it is left as it is.
     std::function<bool()> commandsEnabled;
 
     // Shows the item's values and states in the fields.

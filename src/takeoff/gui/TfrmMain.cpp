@@ -81,7 +81,9 @@ void TfrmMain::FormCreate()
     FWebPages = GetWebPages(FFolders.ProgramIni);
     FEstVideos = GetEstVideos(FFolders.ProgramIni);
     FQvxVideos = GetQvxVideos(FFolders.ProgramIni);
-    // 5. The data module is bound to the grid and selectors already.
+    // 5. The data module is bound to the grid and selectors already; the catalogue module, its
+    // pages and the current database item.
+    createCatalogue();
     // 6. Plan settings.
     InitialisePlanSetting();
     // 7. Screen resolution.

@@ -32,11 +32,12 @@ class QTabWidget;
 class QTimer;
 class RecordNavigator;
 class Ribbon;
+class TTakeoffCatalogue;
 class TdmPlan;
 class TVexaEditNum;
 
-// Where the current database item of the take-off was picked.
-enum class TSelectedGrid { NoGridSelected, Part, Assembly };
+// Where the current database item of the take-off was picked (TSelectedGrid).
+#include "ItemAttributes.h"
 
 // The screen as calibration sees it: its resolution and the zoom percentage.
 struct TScreenRec {
@@ -163,6 +164,8 @@ public:
     const TPages &pages() const { return FPages; }
     Ribbon *ribbon() const { return FRibbon; }
     TdmPlan *dmPlan() const { return FdmPlan.get(); }
+    // The catalogue pages, the current database item and its Insert fields (null until created).
+    TTakeoffCatalogue *catalogue() const { return FCatalogue; }
     const TFolders &folders() const { return FFolders; }
 
     // --- State read and set by the other subsystems ---------------------------------------------
@@ -301,12 +304,14 @@ private:
     void openResource(const QString &address);
     HelpWindow *helpWindow();
     void pageChanged();
+    void createCatalogue(); // TfrmMainCatalogue.cpp
 
     TActions FActions;
     TControls FControls;
     TPages FPages;
     Ribbon *FRibbon = nullptr;
     std::unique_ptr<TdmPlan> FdmPlan;
+    TTakeoffCatalogue *FCatalogue = nullptr; // a child of the window
     QHash<QAction *, std::function<void()>> FCommands;
     QSet<QAction *> FGuarded;
     QStringList FRecentProjects;

@@ -257,8 +257,9 @@ void tst_MainWindow::guardedAndUnbuiltCommands_data()
          {"acImportPdf", "acImportNonPdf", "acExportBmp", "acExportJpeg", "acExportPdf", "acCalibrate", "acDeletePlan",
           "acAddSection", "acDeleteSection", "acRenameSection", "acDeleteItem", "acNewDbItem"})
         QTest::newRow(a) << QString::fromLatin1(a) << true;
-    for (const char *a : {"acReports", "acRenamePlan", "acCutArea", "acSaveCost", "acSaveTime", "acClients",
-                          "acSuppliers", "acItems", "acSites", "acRanges"})
+    // Save Cost and Save Time belong to the catalogue (its own tests).
+    for (const char *a : {"acReports", "acRenamePlan", "acCutArea", "acClients", "acSuppliers", "acItems", "acSites",
+                          "acRanges"})
         QTest::newRow(a) << QString::fromLatin1(a) << false;
 }
 
