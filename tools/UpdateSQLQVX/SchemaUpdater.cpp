@@ -251,6 +251,60 @@ bool SchemaUpdater::exists(const QString &sql, const QStringList &values)
     return q.next();
 }
 
+bool SchemaUpdater::alreadyMade(SqlScript::Creation::Kind kind, const QString &object, const QString &member)
+{
+    using K = SqlScript::Creation::Kind;
+    const QStringList name = {object};
+    switch (kind) {
+    case K::Table:
+    case K::View:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), name);
+    case K::Sequence:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), name);
+    case K::Exception:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = ?"), name);
+    case K::Role:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"), name);
+    case K::Index:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), name);
+    case K::Procedure:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"), name);
+    case K::Trigger:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), name);
+    case K::Column:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+                                     "AND RDB$FIELD_NAME = ?"),
+                      {object, member});
+    case K::Constraint:
+        return exists(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? "
+                                     "AND RDB$CONSTRAINT_NAME = ?"),
+                      {object, member});
+    }
+    return false;
+}
+
+void SchemaUpdater::grantMade(const SqlScript::Creation &made)
+{
+    using K = SqlScript::Creation::Kind;
+    switch (made.kind) {
+    case K::Table:
+    case K::View:
+        grantToRoles(QStringLiteral("TABLE"), made.object);
+        break;
+    case K::Procedure:
+        grantToRoles(QStringLiteral("PROCEDURE"), made.object);
+        break;
+    case K::Sequence:
+        grantToRoles(QStringLiteral("SEQUENCE"), made.object);
+        break;
+    case K::Exception:
+        grantToRoles(QStringLiteral("EXCEPTION"), made.object);
+        break;
+    default:
+        break;
+    }
+}
+
 void SchemaUpdater::ddl(const QString &statement)
 {
     // exec() with the text runs it as it is: no placeholder rewriting inside procedure
@@ -277,7 +331,7 @@ void SchemaUpdater::grantToRoles(const QString &kind, const QString &object)
 void SchemaUpdater::bootstrap()
 {
     for (const char *role : kRoles) {
-        if (!exists(QStringLiteral("SELECT 1 FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"), {QLatin1String(role)}))
+        if (!alreadyMade(SqlScript::Creation::Kind::Role, QLatin1String(role)))
             ddl(QStringLiteral("CREATE ROLE %1").arg(QLatin1String(role)));
     }
     // The embedded engine applies a role only when it is granted to the user; the fallback
@@ -289,7 +343,7 @@ void SchemaUpdater::bootstrap()
 
     for (const char *t : kModuleTables) {
         const QString table = QLatin1String(t);
-        if (!exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {table})) {
+        if (!alreadyMade(SqlScript::Creation::Kind::Table, table)) {
             ddl(QStringLiteral("CREATE TABLE %1 (VER_ID INTEGER NOT NULL, DESCRIPTION VARCHAR(100), "
                                "APPLIED TIMESTAMP DEFAULT CURRENT_TIMESTAMP, CONSTRAINT PK_%1 PRIMARY KEY (VER_ID))")
                     .arg(table));
@@ -338,69 +392,12 @@ void SchemaUpdater::apply(const Script &script)
             if (!rows.isEmpty())
                 throw AppError(QStringLiteral("Schema script error: structure after rows: %1").arg(shortened(statement)));
 
-            const auto made = SqlScript::creationOf(statement);
-            bool there = false;
-            if (made && !made->replaceable) {
-                using K = SqlScript::Creation::Kind;
-                const QStringList name = {made->object};
-                switch (made->kind) {
-                case K::Table:
-                case K::View:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), name);
-                    break;
-                case K::Sequence:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"), name);
-                    break;
-                case K::Exception:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = ?"), name);
-                    break;
-                case K::Role:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"), name);
-                    break;
-                case K::Index:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), name);
-                    break;
-                case K::Procedure:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"), name);
-                    break;
-                case K::Trigger:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), name);
-                    break;
-                case K::Column:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
-                                                  "AND RDB$FIELD_NAME = ?"),
-                                   {made->object, made->member});
-                    break;
-                case K::Constraint:
-                    there = exists(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? "
-                                                  "AND RDB$CONSTRAINT_NAME = ?"),
-                                   {made->object, made->member});
-                    break;
-                }
-            }
             // An object an interrupted run already made is left as it is.
-            if (!there)
+            const auto made = SqlScript::creationOf(statement);
+            if (!made || made->replaceable || !alreadyMade(made->kind, made->object, made->member))
                 ddl(statement);
-            if (made) {
-                using K = SqlScript::Creation::Kind;
-                switch (made->kind) {
-                case K::Table:
-                case K::View:
-                    grantToRoles(QStringLiteral("TABLE"), made->object);
-                    break;
-                case K::Procedure:
-                    grantToRoles(QStringLiteral("PROCEDURE"), made->object);
-                    break;
-                case K::Sequence:
-                    grantToRoles(QStringLiteral("SEQUENCE"), made->object);
-                    break;
-                case K::Exception:
-                    grantToRoles(QStringLiteral("EXCEPTION"), made->object);
-                    break;
-                default:
-                    break;
-                }
-            }
+            if (made)
+                grantMade(*made);
         }
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("%1 failed:\n%2").arg(where, e.message()), e.sqlCode(), e.iscCode());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppError.h"
+#include "SqlScript.h"
 
 #include <QList>
 #include <QMap>
@@ -88,6 +89,10 @@ private:
     void apply(const Script &script);
     void ddl(const QString &statement);
     bool exists(const QString &sql, const QStringList &values);
+    // Whether an object is there already (member: the column or constraint of a table).
+    bool alreadyMade(SqlScript::Creation::Kind kind, const QString &object, const QString &member = QString());
+    // Grants a table, view, procedure, sequence or exception the script made to the roles.
+    void grantMade(const SqlScript::Creation &made);
     void grantToRoles(const QString &kind, const QString &object);
     void report(const QString &text);
 
