@@ -120,7 +120,8 @@ std::vector<std::vector<FlowBand>> flowPages(const PreparedReport &r, bool paged
     return out;
 }
 
-QByteArray pngOf(const QImage &img, const QSizeF &mm, double dpi)
+// The picture as PNG at `dpi` over `mm`, never enlarged; `pixels` receives the size it was written at.
+QByteArray pngOf(const QImage &img, const QSizeF &mm, double dpi, QSize *pixels = nullptr)
 {
     QImage scaled = img;
     const QSize want(std::max(1, qRound(mm.width() / 25.4 * dpi)), std::max(1, qRound(mm.height() / 25.4 * dpi)));
@@ -130,6 +131,8 @@ QByteArray pngOf(const QImage &img, const QSizeF &mm, double dpi)
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     scaled.save(&buf, "PNG");
+    if (pixels)
+        *pixels = bytes.isEmpty() ? QSize(0, 0) : scaled.size();
     return bytes;
 }
 
@@ -502,11 +505,11 @@ private:
 
     QString picture(const PreparedItem &it)
     {
-        const QByteArray png = pngOf(it.image, it.imageRect.size(), 150);
-        const QImage decoded = QImage::fromData(png, "PNG");
+        QSize pixels;
+        const QByteArray png = pngOf(it.image, it.imageRect.size(), 150, &pixels);
         QString s = QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\n")
-                        .arg(decoded.width())
-                        .arg(decoded.height())
+                        .arg(pixels.width())
+                        .arg(pixels.height())
                         .arg(twips(it.imageRect.width()))
                         .arg(twips(it.imageRect.height()));
         const QByteArray hex = png.toHex();

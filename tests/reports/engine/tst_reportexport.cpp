@@ -240,6 +240,24 @@ void TestReportExport::rtf()
     // One row per data line, each with the four columns as cells at their right edges.
     const QString cell = "\\clvertalt\\clpadl28\\clpadfl3\\clpadr28\\clpadfr3";
     QCOMPARE(rtf.count("\\trrh-340" + cell + "\\cellx1134" + cell + "\\cellx4989" + cell + "\\cellx5839" + cell + "\\cellx7257\n"), 72);
+
+    // A picture goes in as PNG at 150 dpi over the 24 x 8 mm it is fitted into, declared at the size it has.
+    QImage logo(600, 200, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    auto pic = std::make_unique<ReportPicture>();
+    pic->name = "Logo";
+    pic->image = logo;
+    pic->geometry = QRectF(100, 0, 28, 8);
+    f.report.findBand("ReportTitle1")->add(std::move(pic));
+    QVERIFY(f.report.prepare());
+    const QString withPicture = QString::fromLatin1(reportToRtf(f.prepared(), o));
+    const QRegularExpressionMatch m =
+        QRegularExpression("\\{\\\\pict\\\\pngblip\\\\picw(\\d+)\\\\pich(\\d+)\\\\picwgoal1361\\\\pichgoal454\\n([0-9a-f\\n]+)\\}")
+            .match(withPicture);
+    QVERIFY(m.hasMatch());
+    const QImage png = QImage::fromData(QByteArray::fromHex(m.captured(3).remove('\n').toLatin1()), "PNG");
+    QCOMPARE(png.size(), QSize(142, 47));
+    QCOMPARE(QSize(m.captured(1).toInt(), m.captured(2).toInt()), png.size());
 }
 
 void TestReportExport::pdf()
