@@ -5,10 +5,9 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-Report::Report() : m_prepared(std::make_unique<PreparedReport>())
+Report::Report()
 {
-    defaultFont = QFont(QStringLiteral("Arial"));
-    defaultFont.setPointSizeF(9);
+    clear(); // an empty template, as after a failed load
 }
 
 Report::~Report() = default;
