@@ -25,6 +25,12 @@ namespace
 
 constexpr int MarkerSize = 10;
 
+// The rectangle between two corners, both corner pixels included.
+QRect between(const QPoint &a, const QPoint &b)
+{
+    return QRect(QPoint(qMin(a.x(), b.x()), qMin(a.y(), b.y())), QPoint(qMax(a.x(), b.x()), qMax(a.y(), b.y())));
+}
+
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -71,8 +77,7 @@ protected:
         if (m_dragging) {
             p.setPen(QPen(Qt::red, 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(QPoint(qMin(m_press.x(), m_current.x()), qMin(m_press.y(), m_current.y())),
-                             QPoint(qMax(m_press.x(), m_current.x()), qMax(m_press.y(), m_current.y()))));
+            p.drawRect(between(m_press, m_current));
         }
         for (const QRect &m : markerRects())
             p.fillRect(m, Qt::red);
@@ -346,10 +351,7 @@ void TfrmResizeImg::Crop()
     if (!m_markersVisible)
         return;
     const QImage shown = displayed();
-    // The rectangle between the corners, both corner pixels included.
-    const QRect between(QPoint(qMin(m_corner1.x(), m_corner2.x()), qMin(m_corner1.y(), m_corner2.y())),
-                        QPoint(qMax(m_corner1.x(), m_corner2.x()), qMax(m_corner1.y(), m_corner2.y())));
-    const QRect area = between.intersected(shown.rect());
+    const QRect area = between(m_corner1, m_corner2).intersected(shown.rect());
     hideMarkers();
     if (area.isEmpty())
         return;

@@ -38,7 +38,7 @@ public:
 
     // The commands of the tool bar, callable directly.
     void Load();                        // asks for a file and loads it
-    void loadFile(const QString &path); // loading as the spec'd Load does it, without the dialog
+    void loadFile(const QString &path); // Load without the file dialog
     void Resize();
     void startSelect(); // the next press and release mark the corners
     void Crop();
