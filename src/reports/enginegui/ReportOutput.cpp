@@ -37,15 +37,17 @@ private:
     QProgressDialog m_dialog;
 };
 
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
 } // namespace
 
 bool prepareReport(Report &report, QWidget *parent)
 {
     Progress progress(QObject::tr("Preparing the report..."), parent);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    BusyCursor busy;
     return report.prepare(progress.callback());
 }
 
@@ -94,9 +96,6 @@ QStringList exportReport(const PreparedReport &report, ReportExporter &exporter,
             return {};
     }
     Progress progress(QObject::tr("Exporting..."), parent);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    BusyCursor busy;
     return exporter.run(report, progress.callback());
 }
