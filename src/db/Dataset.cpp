@@ -13,6 +13,8 @@
 
 namespace {
 
+// About one screen first, so the first page of a large search shows at once; then larger steps.
+constexpr int kFirstFetch = 64;
 constexpr int kFetchBatch = 256;
 
 QString upper(const QString &s)
@@ -136,7 +138,7 @@ void Dataset::open()
     if (Db::inTransaction() || !m_indexFields.isEmpty())
         fetchRows(-1);
     else
-        fetchRows(kFetchBatch);
+        fetchRows(kFirstFetch);
     sortRows();
     rebuildVisible();
     endResetModel();

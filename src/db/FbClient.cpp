@@ -47,8 +47,11 @@ QString shareEmbeddedEngine(const QString &firebirdDir)
         }
     }
     QFile conf(root + QStringLiteral("/firebird.conf"));
+    // Each process keeps its own page cache in this mode; the default of 256 pages is too
+    // small for a catalogue of many thousand parts.
     const QByteArray wanted = "# Written by Quorvex: embedded databases shared by the program and its updater.\n"
-                              "ServerMode = Classic\n";
+                              "ServerMode = Classic\n"
+                              "DefaultDbCachePages = 8192\n";
     if (!conf.exists() || (conf.open(QIODevice::ReadOnly) && conf.readAll() != wanted)) {
         conf.close();
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
