@@ -39,60 +39,56 @@ QPoint storedPoint(QPoint local, int zoomPercent)
 
 } // namespace
 
+double lineDirection(QPointF p1, QPointF p2)
+{
+    double a = std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 180.0 / kPi;
+    if (a < 0)
+        a += 360;
+    return a;
+}
+
+TLineSnap lineSnap(QPointF p1, QPointF p2, bool snapping, double snapAngle)
+{
+    using Case = TLineGeometry::Case;
+    using Fix = TLineSnap::Fix;
+    const double a = lineDirection(p1, p2);
+    TLineSnap r;
+    // Near the start of its quarter a run takes one fix, near the end the other.
+    const auto near = [&](Case c, double from, Fix atFrom, double to, Fix atTo) {
+        r.snapCase = c;
+        if (!snapping)
+            return;
+        if (a < from + snapAngle)
+            r.fix = atFrom;
+        else if (a > to - snapAngle)
+            r.fix = atTo;
+    };
+    if (p1.x() < p2.x() && p1.y() <= p2.y())
+        near(Case::A, 0, Fix::Level, 90, Fix::Upright);
+    else if (p1.x() <= p2.x() && p1.y() > p2.y())
+        near(Case::B, 270, Fix::Upright, 360, Fix::Level);
+    else if (p1.x() > p2.x() && p1.y() >= p2.y())
+        near(Case::C, 180, Fix::Level, 270, Fix::Upright);
+    else
+        near(Case::D, 90, Fix::Upright, 180, Fix::Level);
+    return r;
+}
+
 TLineGeometry MakeLineGeometry(QPointF p1, QPointF p2, bool snap, int snapAngle, int penWidth, int zoomPercent,
                                QPoint origin)
 {
     TLineGeometry g;
     g.start = p1;
-    double a = std::atan2(p2.y() - p1.y(), p2.x() - p1.x()) * 180.0 / kPi;
-    if (a < 0)
-        a += 360;
-    g.direction = a;
-    const double s = snapAngle;
-    const bool snapping = snap && snapAngle >= 1;
-
-    auto level = [&] {
+    g.direction = lineDirection(p1, p2);
+    // The case follows the run as drawn; the bounds follow the run after snapping.
+    const TLineSnap snapped = lineSnap(p1, p2, snap && snapAngle >= 1, snapAngle);
+    g.snapCase = snapped.snapCase;
+    if (snapped.fix == TLineSnap::Fix::Level) {
         p2.setY(p1.y());
         g.snappedLevel = true;
-    };
-    auto upright = [&] {
+    } else if (snapped.fix == TLineSnap::Fix::Upright) {
         p2.setX(p1.x());
         g.snappedUpright = true;
-    };
-
-    // The case follows the run as drawn; the bounds follow the run after snapping.
-    if (p1.x() < p2.x() && p1.y() <= p2.y()) {
-        g.snapCase = TLineGeometry::Case::A;
-        if (snapping) {
-            if (a < s)
-                level();
-            else if (a > 90 - s)
-                upright();
-        }
-    } else if (p1.x() <= p2.x() && p1.y() > p2.y()) {
-        g.snapCase = TLineGeometry::Case::B;
-        if (snapping) {
-            if (a < 270 + s)
-                upright();
-            else if (a > 360 - s)
-                level();
-        }
-    } else if (p1.x() > p2.x() && p1.y() >= p2.y()) {
-        g.snapCase = TLineGeometry::Case::C;
-        if (snapping) {
-            if (a < 180 + s)
-                level();
-            else if (a > 270 - s)
-                upright();
-        }
-    } else {
-        g.snapCase = TLineGeometry::Case::D;
-        if (snapping) {
-            if (a < 90 + s)
-                upright();
-            else if (a > 180 - s)
-                level();
-        }
     }
     g.end = p2;
     const double left = std::min(p1.x(), p2.x());

@@ -31,6 +31,18 @@ struct TLineGeometry {
     TStoredGeometry stored;
 };
 
+// The direction of a run from p1 to p2 in degrees, clockwise on screen from the right: [0, 360).
+double lineDirection(QPointF p1, QPointF p2);
+
+// How a run from p1 to p2 is straightened: its case, by the quarter it runs into as drawn, and,
+// when `snapping`, whether it lies within `snapAngle` degrees of level or upright.
+struct TLineSnap {
+    enum class Fix { None, Level, Upright };
+    TLineGeometry::Case snapCase = TLineGeometry::Case::A;
+    Fix fix = Fix::None;
+};
+TLineSnap lineSnap(QPointF p1, QPointF p2, bool snapping, double snapAngle);
+
 // The geometry of a segment from view point p1 to p2 (snapped within `snapAngle` degrees of
 // level or upright when `snap` is on), drawn with a pen `penWidth` wide at `zoomPercent`, the
 // image's top-left pixel shown at `origin`. The quantity is not snapped: it comes from the run

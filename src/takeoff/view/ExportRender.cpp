@@ -1,22 +1,8 @@
 #include "ExportRender.h"
 
+#include "ShapeGeometry.h"
+
 #include <QPainter>
-
-#include <cmath>
-
-namespace
-{
-// Direction of p1 -> p2 in degrees, clockwise on screen from +x, in [0, 360).
-double screenAngle(const QPoint &p1, const QPoint &p2)
-{
-    double a = std::atan2(double(p2.y() - p1.y()), double(p2.x() - p1.x())) * 180.0 / M_PI;
-    if (a < 0)
-        a += 360.0;
-    return a;
-}
-
-enum class Fix { None, Level, Upright };
-} // namespace
 
 QImage RenderExportImage(const QImage &plan, const TPlanObjects &objects, const TViewTransform &view, bool snap,
                          int snapAngle)
@@ -43,41 +29,37 @@ QImage RenderExportImage(const QImage &plan, const TPlanObjects &objects, const 
         painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
     }
 
-    const double s = snapAngle;
     for (const auto &l : objects.FLines) {
         painter.setBrush(QBrush(l->Brush().color()));
         painter.setPen(l->Pen());
         const QPoint p1 = roundHalfEven(l->Data.OrgSP);
         const QPoint p2 = roundHalfEven(l->Data.OrgEP);
-        const double a = screenAngle(p1, p2);
         const int L = cx(l->Left()), T = cy(l->Top());
         const int R = cx(l->Left() + l->Width()), B = cy(l->Top() + l->Height());
+        // The same straightening as when the segment was drawn.
+        const TLineSnap snapped = lineSnap(p1, p2, snap, snapAngle);
         QPoint start, end;
-        Fix fix = Fix::None;
-        if (p1.x() < p2.x() && p1.y() <= p2.y()) {
+        switch (snapped.snapCase) {
+        case TLineGeometry::Case::A:
             start = {L, T};
             end = {R, B};
-            if (snap)
-                fix = a < s ? Fix::Level : a > 90 - s ? Fix::Upright : Fix::None;
-        } else if (p1.x() <= p2.x() && p1.y() > p2.y()) {
+            break;
+        case TLineGeometry::Case::B:
             start = {L, B};
             end = {R, T};
-            if (snap)
-                fix = a < 270 + s ? Fix::Upright : a > 360 - s ? Fix::Level : Fix::None;
-        } else if (p1.x() > p2.x() && p1.y() >= p2.y()) {
+            break;
+        case TLineGeometry::Case::C:
             start = {R, B};
             end = {L, T};
-            if (snap)
-                fix = a < 180 + s ? Fix::Level : a > 270 - s ? Fix::Upright : Fix::None;
-        } else {
+            break;
+        case TLineGeometry::Case::D:
             start = {R, T};
             end = {L, B};
-            if (snap)
-                fix = a < 90 + s ? Fix::Upright : a > 180 - s ? Fix::Level : Fix::None;
+            break;
         }
-        if (fix == Fix::Level)
+        if (snapped.fix == TLineSnap::Fix::Level)
             end.setY(start.y());
-        else if (fix == Fix::Upright)
+        else if (snapped.fix == TLineSnap::Fix::Upright)
             end.setX(start.x());
         painter.drawLine(start, end);
     }
