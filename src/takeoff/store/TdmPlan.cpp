@@ -475,6 +475,147 @@ void TdmPlan::DeleteProject(const QString &project)
     });
 }
 
+int TdmPlan::insertPlan(const QString &description, int screenScale, const QByteArray &image)
+{
+    return Db::writeStep([&] {
+        QSqlQuery q = Db::exec(
+            QStringLiteral("Insert Into Plans (PROJECT, DESCRIPTION, SCREENSCALE, CALIBRATED, CALIBRATIONFACTORX, "
+                           "CALIBRATIONFACTORY, CALIBRATIONFACTORXY, ROTATION, SECTIONID, IMG) Values (:Project, "
+                           ":Description, :ScreenScale, 0, 0, 0, 0, 0, 0, :Img) Returning ID"),
+            {{QStringLiteral("Project"), FProject},
+             {QStringLiteral("Description"), description},
+             {QStringLiteral("ScreenScale"), screenScale},
+             {QStringLiteral("Img"), image}});
+        if (!q.next())
+            throw AppError(QStringLiteral("The new plan was not given an ID."));
+        return q.value(0).toInt();
+    });
+}
+
+QByteArray TdmPlan::readPlanImage(int planId)
+{
+    QSqlQuery q = Db::exec(QStringLiteral("Select IMG From Plans Where Project = :Project And ID = :ID"),
+                           {{QStringLiteral("Project"), FProject}, {QStringLiteral("ID"), planId}});
+    return q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+void TdmPlan::savePlan(int planId, const TPlanSaveData &data, const QByteArray *image)
+{
+    QString sql = QStringLiteral("Update Plans Set NEXTMULTILINEID = :NextMultiLineID, SCREENSCALE = :ScreenScale, "
+                                 "ROTATION = :Rotation, CALIBRATED = :Calibrated, RESIZED = :Resized, "
+                                 "DRAWINGSCALE = :DrawingScale, DRAWINGSIZE = :DrawingSize, DPI = :Dpi");
+    QVariantMap p{{QStringLiteral("Project"), FProject},
+                  {QStringLiteral("ID"), planId},
+                  {QStringLiteral("NextMultiLineID"), data.NextMultiLineID},
+                  {QStringLiteral("ScreenScale"), data.ScreenScale},
+                  {QStringLiteral("Rotation"), data.Rotation},
+                  {QStringLiteral("Calibrated"), data.Calibrated ? 1 : 0},
+                  {QStringLiteral("Resized"), data.Resized ? 1 : 0},
+                  {QStringLiteral("DrawingScale"), data.DrawingScale},
+                  {QStringLiteral("DrawingSize"), data.DrawingSize},
+                  {QStringLiteral("Dpi"), data.Dpi}};
+    if (data.Calibrated) {
+        sql += QStringLiteral(", CALIBRATIONFACTORX = :X, CALIBRATIONFACTORY = :Y, CALIBRATIONFACTORXY = :XY");
+        p.insert(QStringLiteral("X"), Decimal::fromDouble(data.CalibrationFactorX).toVariant());
+        p.insert(QStringLiteral("Y"), Decimal::fromDouble(data.CalibrationFactorY).toVariant());
+        p.insert(QStringLiteral("XY"), Decimal::fromDouble(data.CalibrationFactorXY).toVariant());
+    }
+    if (image) {
+        sql += QStringLiteral(", IMG = :Img");
+        p.insert(QStringLiteral("Img"), *image);
+    }
+    sql += QStringLiteral(" Where Project = :Project And ID = :ID");
+    Db::writeStep([&] { Db::exec(sql, p); });
+}
+
+void TdmPlan::renamePlan(int planId, const QString &description)
+{
+    Db::writeStep([&] {
+        Db::exec(QStringLiteral("Update Plans Set Description = :Description Where Project = :Project And ID = :ID"),
+                 {{QStringLiteral("Description"), description},
+                  {QStringLiteral("Project"), FProject},
+                  {QStringLiteral("ID"), planId}});
+    });
+}
+
+void TdmPlan::deletePlan(int planId)
+{
+    Db::writeStep([&] {
+        const QVariantMap p{{QStringLiteral("Project"), FProject}, {QStringLiteral("PlanID"), planId}};
+        Db::exec(QStringLiteral("Delete From Plans Where Project = :Project And ID = :ID"),
+                 {{QStringLiteral("Project"), FProject}, {QStringLiteral("ID"), planId}});
+        Db::exec(QStringLiteral("Delete From PlanSection Where Project = :Project And PlanID = :PlanID"), p);
+        Db::exec(QStringLiteral("Delete From PlanItemGroup Where Project = :Project And PlanID = :PlanID"), p);
+        Db::exec(QStringLiteral("Delete From PlanItem Where Project = :Project And PlanID = :PlanID"), p);
+        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project And PlanID = :PlanID"), p);
+    });
+}
+
+void TdmPlan::insertSection(const QString &description)
+{
+    Db::writeStep([&] {
+        Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values (:Project, :PlanID, "
+                                ":Description)"),
+                 {{QStringLiteral("Project"), FProject},
+                  {QStringLiteral("PlanID"), FPlanID},
+                  {QStringLiteral("Description"), description}});
+    });
+}
+
+void TdmPlan::renameSection(int sectionId, const QString &description)
+{
+    Db::writeStep([&] {
+        Db::exec(QStringLiteral("Update PlanSection Set Description = :Description Where Project = :Project And "
+                                "PlanID = :PlanID And ID = :ID"),
+                 {{QStringLiteral("Description"), description},
+                  {QStringLiteral("Project"), FProject},
+                  {QStringLiteral("PlanID"), FPlanID},
+                  {QStringLiteral("ID"), sectionId}});
+    });
+}
+
+void TdmPlan::deleteSection(int sectionId)
+{
+    Db::writeStep([&] {
+        const QVariantMap p{{QStringLiteral("Project"), FProject},
+                            {QStringLiteral("PlanID"), FPlanID},
+                            {QStringLiteral("SectionID"), sectionId}};
+        Db::exec(QStringLiteral("Delete From PlanItem Where Project = :Project And PlanID = :PlanID And SectionID = "
+                                ":SectionID"),
+                 p);
+        Db::exec(QStringLiteral("Delete From PlanItemGroup Where Project = :Project And PlanID = :PlanID And "
+                                "SectionID = :SectionID"),
+                 p);
+        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project And PlanID = :PlanID And SectionID = "
+                                ":SectionID"),
+                 p);
+        Db::exec(QStringLiteral("Delete From PlanSection Where Project = :Project And PlanID = :PlanID And ID = :ID"),
+                 {{QStringLiteral("Project"), FProject},
+                  {QStringLiteral("PlanID"), FPlanID},
+                  {QStringLiteral("ID"), sectionId}});
+    });
+}
+
+void TdmPlan::renumberItems(const QList<QPair<int, int>> &numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    Db::writeStep([&] {
+        // One prepared statement for the whole section: a section of thousands of items is
+        // renumbered in one pass.
+        QSqlQuery q(Db::connection());
+        if (!q.prepare(QStringLiteral("Update PlanItem Set ItemNo = :ItemNo Where Project = :Project And ID = :ID")))
+            Db::raise(q.lastError());
+        for (const auto &[id, number] : numbers) {
+            q.bindValue(QStringLiteral(":ItemNo"), number);
+            q.bindValue(QStringLiteral(":Project"), FProject);
+            q.bindValue(QStringLiteral(":ID"), id);
+            if (!q.exec())
+                Db::raise(q.lastError());
+        }
+    });
+}
+
 void TdmPlan::CloseAll()
 {
     for (Dataset *ds : {&qryDetailAss, &qryItemGroup, &qryDetail, &qrySection, &qryPlan, &qryHeader})

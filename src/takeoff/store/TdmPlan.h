@@ -47,6 +47,22 @@ struct TAreaResult {
     Decimal ParentQtyAtStart;   // the parent's quantity when the cut-out began
 };
 
+// What a plan save writes into its Plans row besides the image.
+struct TPlanSaveData {
+    int NextMultiLineID = 0;
+    int ScreenScale = 100; // zoom percentage
+    int Rotation = 0;
+    // The factors are written only when both axes are calibrated; otherwise the stored ones stay.
+    bool Calibrated = false;
+    double CalibrationFactorX = 0;
+    double CalibrationFactorY = 0;
+    double CalibrationFactorXY = 0;
+    bool Resized = false;
+    int DrawingScale = -1; // list positions, -1 for none
+    int DrawingSize = -1;
+    int Dpi = 0;
+};
+
 // The take-off data module: the current project, plan and section, and the datasets the main
 // window reads and writes the take-off through.
 class TdmPlan : public QObject
@@ -100,6 +116,25 @@ public:
     void DeletePlanGroupItems(int number, const QString &column); // "ItemID" or "ObjID"
     void DeletePlanAss(int number, const QString &column);        // "ItemID" or "ObjID"
     void DeleteProject(const QString &project);
+
+    // Plans and sections. Each writing step runs in the shared transaction, commits, and rolls
+    // back and passes the failure on.
+    // A new plan of the open project with its stored image; returns its ID.
+    int insertPlan(const QString &description, int screenScale, const QByteArray &image);
+    // The stored image of a plan of the open project (empty when it has none).
+    QByteArray readPlanImage(int planId);
+    // The plan's settings, and its image when `image` is given.
+    void savePlan(int planId, const TPlanSaveData &data, const QByteArray *image);
+    void renamePlan(int planId, const QString &description);
+    // The plan with its sections, groups, items and assembly rows.
+    void deletePlan(int planId);
+    // A section of the current plan.
+    void insertSection(const QString &description);
+    void renameSection(int sectionId, const QString &description);
+    // The section of the current plan with its items, groups and assembly rows.
+    void deleteSection(int sectionId);
+    // Writes new ItemNo values (item ID, number) in one step.
+    void renumberItems(const QList<QPair<int, int>> &numbers);
 
     // Closes every dataset (writing what is left in their caches) and forgets the context.
     void CloseAll();
