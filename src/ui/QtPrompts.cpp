@@ -1,5 +1,6 @@
 #include "QtPrompts.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -46,6 +47,12 @@ Prompts::Answer QtPrompts::message(Kind kind, const QString &text, Buttons butto
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
+        // A question with only OK is answered by OK alone: closing it is "no".
+        if (kind == Kind::Confirmation) {
+            QPushButton *closed = box.addButton(QMessageBox::Cancel);
+            closed->hide();
+            box.setEscapeButton(closed);
+        }
         break;
     case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -58,6 +65,8 @@ Prompts::Answer QtPrompts::message(Kind kind, const QString &text, Buttons butto
         break;
     }
     const int r = box.exec();
+    if (buttons == Buttons::Ok && kind == Kind::Confirmation)
+        return r == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
     switch (r) {
     case QMessageBox::Ok:
         return Answer::Ok;
