@@ -207,6 +207,7 @@ void TfrmMain::wireCommands()
     // The grid's pop-up menu does what the ribbon's commands do.
     setCommand(a.miDeleteItem, [this] { runCommand(FActions.acDeleteItem); });
     setCommand(a.miRemoveArea, [this] { runCommand(FActions.acCutArea); });
+    createPlanCommands();
 
     connect(FPages.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (FPages.pcMain->currentWidget() == FPages.tsDatabase)

@@ -34,6 +34,7 @@ class RecordNavigator;
 class Ribbon;
 class TTakeoffCatalogue;
 class TdmPlan;
+class TPlanCommands;
 class TVexaEditNum;
 
 // Where the current database item of the take-off was picked (TSelectedGrid).
@@ -167,6 +168,8 @@ public:
     // The catalogue pages, the current database item and its Insert fields (null until created).
     TTakeoffCatalogue *catalogue() const { return FCatalogue; }
     const TFolders &folders() const { return FFolders; }
+    // The plans: import, open and save, rotation, BMP export, plan, section and item commands.
+    TPlanCommands *planCommands() const { return FPlanCommands; }
 
     // --- State read and set by the other subsystems ---------------------------------------------
     TFolders FFolders;
@@ -311,6 +314,8 @@ private:
     TPages FPages;
     Ribbon *FRibbon = nullptr;
     std::unique_ptr<TdmPlan> FdmPlan;
+    void createPlanCommands();               // TfrmMainPlans.cpp
+    TPlanCommands *FPlanCommands = nullptr; // a child of the window
     TTakeoffCatalogue *FCatalogue = nullptr; // a child of the window
     QHash<QAction *, std::function<void()>> FCommands;
     QSet<QAction *> FGuarded;

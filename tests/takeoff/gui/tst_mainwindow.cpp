@@ -188,7 +188,10 @@ void tst_MainWindow::projectDependentCommands()
     QVERIFY(!w->pages().planView->wheelZoomEnabled());
 
     w->OpenRecentProject(QStringLiteral("P1"));
-    QCOMPARE(enabledNames(), everything);
+    // Cut Area waits for an area in the item grid, and P1 has none.
+    QStringList openWithoutAreas = everything;
+    openWithoutAreas.removeOne(QStringLiteral("acCutArea"));
+    QCOMPARE(enabledNames(), openWithoutAreas);
     QCOMPARE(w->ribbon()->currentIndex(), int(TfrmMain::tabPlan));
     QCOMPARE(w->ribbon()->caption(), QStringLiteral("Project: P1"));
     QVERIFY(w->pages().planView->wheelZoomEnabled());
@@ -277,14 +280,26 @@ void tst_MainWindow::guardedAndUnbuiltCommands()
     caption.remove(QLatin1Char('&'));
     const QString notYet = caption + QStringLiteral(" is not available yet.");
 
+    // The plan, section and item commands have their work (their own tests); Rename Plan,
+    // which has no guard, finds no plan to rename.
+    const QStringList planCommands{"acImportPdf",  "acImportNonPdf",  "acExportBmp",     "acDeletePlan",
+                                   "acAddSection", "acDeleteSection", "acRenameSection", "acDeleteItem",
+                                   "acRenamePlan"};
+    const bool hasWork = planCommands.contains(action);
     w->runCommand(a);
+    if (!guarded && hasWork) {
+        QVERIFY(m_prompts->shown.isEmpty());
+        return;
+    }
     QCOMPARE(m_prompts->messages(), QStringList{guarded ? kGuard : notYet});
     QCOMPARE(m_prompts->shown.constLast().kind, Prompts::Kind::Information);
 
     m_prompts->clear();
-    w->OpenRecentProject(QStringLiteral("P1"));
-    w->runCommand(a);
-    QCOMPARE(m_prompts->messages(), QStringList{notYet});
+    if (!hasWork) {
+        w->OpenRecentProject(QStringLiteral("P1"));
+        w->runCommand(a);
+        QCOMPARE(m_prompts->messages(), QStringList{notYet});
+    }
     // The pop-up menu of the item grid runs the same commands.
     if (action == QLatin1String("acDeleteItem") || action == QLatin1String("acCutArea")) {
         m_prompts->clear();

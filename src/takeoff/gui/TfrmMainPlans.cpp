@@ -1,0 +1,560 @@
+// The main window's plans: opening and saving a plan, choosing, renaming and deleting plans and
+// sections, and the take-off items of the section (shapes from their rows, delete, locate).
+#include "TPlanCommands.h"
+
+#include "TfrmMain.h"
+
+#include "AppError.h"
+#include "Calibration.h"
+#include "Db.h"
+#include "DbGrid.h"
+#include "DbLookupCombo.h"
+#include "PlanImage.h"
+#include "PlanItemRow.h"
+#include "PlanView.h"
+#include "Prompts.h"
+#include "TdmPlan.h"
+#include "TfrmResizeImg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHash>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace
+{
+
+// Runs a handler that is not a ribbon command (selectors, grid, lists) the way commands run:
+// a failure is shown in an error box; a deliberate stop is silent.
+template <class F> void handled(F &&f)
+{
+    try {
+        f();
+    } catch (const AbortOperation &) {
+    } catch (const AppError &e) {
+        prompts().error(e.message());
+    }
+}
+
+// The item dataset's rows from its current row to the end, as the objects are made from them.
+QList<TPlanItemRow> itemRows(Dataset &ds)
+{
+    QList<TPlanItemRow> rows;
+    if (!ds.isOpen() || ds.recNo() < 0)
+        return rows;
+    const QStringList fields = ds.fieldNames();
+    QSqlRecord record;
+    QList<int> columns;
+    for (const QString &f : fields) {
+        record.append(QSqlField(f));
+        columns.append(ds.columnOfField(f));
+    }
+    const int count = ds.rowCount();
+    rows.reserve(count - ds.recNo());
+    for (int r = ds.recNo(); r < count; ++r) {
+        for (int i = 0; i < fields.size(); ++i)
+            record.setValue(i, columns[i] < 0 ? QVariant() : ds.data(ds.index(r, columns[i]), Qt::EditRole));
+        rows.append(TPlanItemRow::fromRecord(record));
+    }
+    return rows;
+}
+
+int intOr(const Dataset &ds, const QString &field, int fallback)
+{
+    return ds.isNull(field) ? fallback : ds.asInt(field);
+}
+
+std::optional<double> factor(const Dataset &ds, const QString &field)
+{
+    if (ds.isNull(field))
+        return std::nullopt;
+    return ds.asDecimal(field).toDouble();
+}
+
+} // namespace
+
+void TfrmMain::createPlanCommands()
+{
+    FPlanCommands = new TPlanCommands(*this);
+}
+
+TPlanCommands::TPlanCommands(TfrmMain &main) : QObject(&main), FMain(main)
+{
+    setObjectName(QStringLiteral("planCommands"));
+    resizeImage = [this](const QString &file) -> std::optional<QImage> {
+        TfrmResizeImg dlg(&FMain);
+        dlg.FAutoLoadFile = file;
+        dlg.FCreator = QStringLiteral("Import");
+        connect(&dlg, &TfrmResizeImg::helpRequested, &FMain, &TfrmMain::ShowHelpTopic);
+        if (dlg.exec() == QDialog::Accepted && !dlg.resultImage().isNull())
+            return dlg.resultImage();
+        return std::nullopt;
+    };
+    wire();
+}
+
+TPlanCommands::~TPlanCommands() = default;
+
+TdmPlan &TPlanCommands::dm() const
+{
+    return *FMain.dmPlan();
+}
+
+void TPlanCommands::wire()
+{
+    const TfrmMain::TActions &a = FMain.actions();
+    const TfrmMain::TControls &c = FMain.controls();
+    const TfrmMain::TPages &p = FMain.pages();
+
+    FMain.setCommand(a.acImportNonPdf, [this] {
+        FMain.controls().rbOff->setChecked(true);
+        ImportImage();
+    });
+    FMain.setCommand(a.acImportPdf, [this] { ExtractAndImportPdfPlan(); });
+    FMain.setCommand(a.acRenamePlan, [this] { RenamePlan(); });
+    FMain.setCommand(a.acDeletePlan, [this] { DeletePlan(); });
+    FMain.setCommand(a.acAddSection, [this] { AddNewSection(QString()); });
+    FMain.setCommand(a.acDeleteSection, [this] { DeleteSection(); });
+    FMain.setCommand(a.acRenameSection, [this] { RenameSection(); });
+    FMain.setCommand(a.acDeleteItem, [this] { DeleteItem(); });
+    FMain.setCommand(a.acExportBmp, [this] { ExportPlan(QStringLiteral("BMP")); });
+
+    FMain.savePlanHook = [this] { SavePlan(); };
+    FMain.openPlanHook = [this](int planId) { OpenPlan(planId); };
+
+    connect(c.dbluPlan, &DbLookupCombo::closeUp, this, [this] { handled([this] { dbluPlanCloseUp(); }); });
+    connect(c.dbluSection, &DbLookupCombo::closeUp, this, [this] { handled([this] { dbluSectionCloseUp(); }); });
+    connect(c.cbRotate, &QComboBox::activated, this, [this] { handled([this] { Rotate(); }); });
+    connect(p.GridPlan, &DbGrid::rowReleased, this, [this] { handled([this] { GridPlanMouseUp(); }); });
+    connect(&dm().qryItemGroup, &Dataset::currentChanged, this, [this] { dsItemGroupDataChange(); });
+}
+
+const QList<TPlanSize> &TPlanCommands::planSizes()
+{
+    if (!m_sizes) {
+        QList<TPlanSize> sizes;
+        QSqlQuery q = Db::exec(
+            QStringLiteral("Select Sheet, Letter, M_Length, M_Width, I_Length, I_Width From PlanSize Order By ID"));
+        while (q.next()) {
+            TPlanSize s;
+            s.Sheet = q.value(0).toString().trimmed();
+            s.Letter = q.value(1).toString().trimmed();
+            s.M_Length = Decimal::fromVariant(q.value(2)).toDouble();
+            s.M_Width = Decimal::fromVariant(q.value(3)).toDouble();
+            s.I_Length = Decimal::fromVariant(q.value(4)).toDouble();
+            s.I_Width = Decimal::fromVariant(q.value(5)).toDouble();
+            sizes.append(s);
+        }
+        m_sizes = sizes;
+    }
+    return *m_sizes;
+}
+
+// --- Opening and saving ----------------------------------------------------------------------------
+
+void TPlanCommands::imageStored()
+{
+    m_storedImageKey = FMain.pages().planView->image().cacheKey();
+}
+
+bool TPlanCommands::imageUnchanged() const
+{
+    return FMain.pages().planView->image().cacheKey() == m_storedImageKey;
+}
+
+void TPlanCommands::clearPlanShown()
+{
+    PlanView *view = FMain.pages().planView;
+    FMain.FreeComponents();
+    view->hideMarker();
+    view->clearImage();
+    imageStored();
+}
+
+void TPlanCommands::OpenPlan(int planId)
+{
+    if (planId <= 0)
+        return;
+    TdmPlan &d = dm();
+    PlanView *view = FMain.pages().planView;
+    // 1. Nothing of the previous plan stays.
+    clearPlanShown();
+    FMain.InitialisePlanSetting();
+    FRotation = 0;
+    // 2.
+    Dataset &plans = d.qryPlan;
+    if (!plans.isOpen() || !plans.locate(QStringLiteral("ID"), planId)) {
+        d.FPlanID = -1;
+        prompts().error(QStringLiteral("Plan Not Found"));
+        return;
+    }
+    // 3. The plan's own settings.
+    d.FPlanID = planId;
+    FMain.FMultiLineObjCount = intOr(plans, QStringLiteral("NEXTMULTILINEID"), 0);
+    FRotation = int(std::lround(plans.asDouble(QStringLiteral("ROTATION"))));
+    TStoredPlanSetting stored;
+    stored.ScreenScale = plans.asDouble(QStringLiteral("SCREENSCALE"));
+    stored.Calibrated = intOr(plans, QStringLiteral("CALIBRATED"), 0);
+    stored.CalibrationFactorX = factor(plans, QStringLiteral("CALIBRATIONFACTORX"));
+    stored.CalibrationFactorY = factor(plans, QStringLiteral("CALIBRATIONFACTORY"));
+    stored.CalibrationFactorXY = factor(plans, QStringLiteral("CALIBRATIONFACTORXY"));
+    stored.DrawingScale = intOr(plans, QStringLiteral("DRAWINGSCALE"), -1);
+    stored.DrawingSize = intOr(plans, QStringLiteral("DRAWINGSIZE"), -1);
+    stored.Dpi = intOr(plans, QStringLiteral("DPI"), 0);
+    stored.Resized = intOr(plans, QStringLiteral("RESIZED"), 0);
+    // 5. The image (read on its own: the plan list never carries the drawings).
+    const QByteArray blob = d.readPlanImage(planId);
+    if (!blob.isEmpty())
+        AssignImageFieldToIPlan(blob);
+    // 4 and 6. Size and scale need the image's size; a stored calibration wins over them.
+    const std::optional<QString> sizeMessage =
+        FMain.FCalibration.restorePlanSetting(stored, view->image().size(), planSizes());
+    FMain.ShowPlanSettings();
+    if (sizeMessage)
+        prompts().information(*sizeMessage);
+    // 7. Its sections, the first one current.
+    d.SelectPlanSections(d.FProject, planId);
+    chooseCurrentSection();
+}
+
+bool TPlanCommands::AssignImageFieldToIPlan(const QByteArray &blob)
+{
+    PlanView *view = FMain.pages().planView;
+    try {
+        const Db::BusyScope busy;
+        view->clearImage();
+        view->setImage(PlanImage::decode(blob));
+        imageStored();
+        return true;
+    } catch (const AppError &e) {
+        view->clearImage();
+        imageStored();
+        prompts().error(e.message());
+    } catch (const std::bad_alloc &) {
+        view->clearImage();
+        imageStored();
+        prompts().error(QStringLiteral("Out of memory"));
+    }
+    return false;
+}
+
+void TPlanCommands::SavePlan()
+{
+    TdmPlan &d = dm();
+    if (d.FProject.isEmpty() || d.FPlanID <= 0)
+        return;
+    const Db::BusyScope busy;
+    const TfrmMain::TControls &c = FMain.controls();
+    const TPlanCalibration &cal = FMain.FCalibration;
+    TPlanSaveData data;
+    data.NextMultiLineID = FMain.FMultiLineObjCount;
+    data.ScreenScale = c.sbScale->value();
+    data.Rotation = FRotation;
+    data.Calibrated = cal.FCalibratedX && cal.FCalibratedY;
+    data.CalibrationFactorX = cal.FCalibrationFactorX;
+    data.CalibrationFactorY = cal.FCalibrationFactorY;
+    data.CalibrationFactorXY = cal.FCalibrationFactorXY;
+    data.Resized = cal.FResized;
+    data.DrawingScale = c.edDrawingScale->currentIndex();
+    data.DrawingSize = c.edDrawingSize->currentIndex();
+    data.Dpi = cal.FDpi;
+    // An image that did not change since it was loaded is neither compressed nor written again.
+    const QImage &shown = FMain.pages().planView->image();
+    std::optional<QByteArray> image;
+    if (!imageUnchanged() && !shown.isNull()) {
+        QByteArray blob = PlanImage::encode(shown);
+        if (blob.size() > 500)
+            image = std::move(blob);
+    }
+    d.savePlan(d.FPlanID, data, image ? &*image : nullptr);
+    if (image)
+        imageStored();
+}
+
+// --- Plans -------------------------------------------------------------------------------------------
+
+void TPlanCommands::dbluPlanCloseUp()
+{
+    const QVariant key = FMain.controls().dbluPlan->keyValue();
+    if (!key.isValid() || key.isNull())
+        return;
+    const int planId = key.toInt();
+    FMain.CloseDetailSavePlan();
+    dm().FPlanID = planId;
+    // The chosen plan stays current while the project's datasets are opened again.
+    FMain.OpenFiles(planId, false);
+    if (!dm().FProject.isEmpty())
+        OpenPlan(planId);
+}
+
+void TPlanCommands::RenamePlan()
+{
+    TdmPlan &d = dm();
+    Dataset &plans = d.qryPlan;
+    if (!plans.isOpen() || plans.isEmpty())
+        return;
+    const std::optional<QString> answer = prompts().inputText(
+        QStringLiteral("Re-Name Plan"), QStringLiteral("Enter Replacement Plan Description:"), QString());
+    if (!answer || answer->isEmpty())
+        return;
+    const int planId = plans.asInt(QStringLiteral("ID"));
+    d.renamePlan(planId, *answer);
+    d.SelectPlans(d.FProject);
+    d.FPlanID = planId;
+    plans.locate({QStringLiteral("PROJECT"), QStringLiteral("ID")}, {d.FProject, planId});
+    DbLookupCombo *selector = FMain.controls().dbluPlan;
+    selector->clearValue();
+    selector->setKeyValue(planId);
+}
+
+void TPlanCommands::DeletePlan()
+{
+    TdmPlan &d = dm();
+    // Nothing to delete in a project without plans.
+    if (d.FPlanID <= 0)
+        return;
+    if (!prompts().yes(QStringLiteral("Are you sure you wish to Delete this Plan ?")))
+        return;
+    d.deletePlan(d.FPlanID);
+    d.FPlanID = -1;
+    d.FPlanSectionID = -1;
+    clearPlanShown();
+    for (Dataset *ds : {&d.qryDetail, &d.qryItemGroup, &d.qryDetailAss, &d.qrySection, &d.qryPlan}) {
+        if (ds->isOpen())
+            ds->refresh();
+    }
+    DbLookupCombo *selector = FMain.controls().dbluPlan;
+    if (d.qryPlan.isOpen() && !d.qryPlan.isEmpty()) {
+        const int next = d.qryPlan.asInt(QStringLiteral("ID"));
+        OpenPlan(next);
+        selector->setKeyValue(next);
+    } else {
+        selector->clearValue();
+        FMain.InitialisePlanSetting();
+        d.FPlanSectionID = 0;
+    }
+}
+
+// --- Sections ----------------------------------------------------------------------------------------
+
+void TPlanCommands::chooseCurrentSection()
+{
+    Dataset &sections = dm().qrySection;
+    FMain.controls().dbluSection->setKeyValue(sections.isOpen() && !sections.isEmpty()
+                                                  ? sections.value(QStringLiteral("ID"))
+                                                  : QVariant());
+    dbluSectionCloseUp();
+}
+
+void TPlanCommands::dbluSectionCloseUp()
+{
+    TdmPlan &d = dm();
+    const QVariant key = FMain.controls().dbluSection->keyValue();
+    d.FPlanSectionID = key.isValid() && !key.isNull() ? key.toInt() : 0;
+    // The section list stands on the chosen section too.
+    if (d.FPlanSectionID > 0 && d.qrySection.isOpen())
+        d.qrySection.locate(QStringLiteral("ID"), d.FPlanSectionID);
+    openSection();
+}
+
+void TPlanCommands::openSection()
+{
+    TdmPlan &d = dm();
+    FMain.FreeComponents();
+    FMain.pages().planView->hideMarker();
+    d.SelectPlanItems(d.FProject, d.FPlanID, d.FPlanSectionID);
+    d.SelectPlanItemGroups(d.FProject, d.FPlanID, d.FPlanSectionID);
+    CreatePlanObjects(d.FPlanID, d.FPlanSectionID);
+    d.SelectPlanAss(d.FProject, d.FPlanID, d.FPlanSectionID);
+}
+
+void TPlanCommands::AddNewSection(const QString &name)
+{
+    if (!FMain.CheckProjectOpen())
+        return;
+    TdmPlan &d = dm();
+    // A section belongs to a plan; without one there is nothing to add it to.
+    if (d.FPlanID <= 0)
+        return;
+    QString description = name;
+    if (description.isEmpty()) {
+        const std::optional<QString> answer = prompts().inputText(
+            QStringLiteral("New Section"), QStringLiteral("Enter New Section Description:"), QString());
+        if (!answer || answer->isEmpty())
+            return;
+        description = *answer;
+    }
+    d.insertSection(description);
+    d.SelectPlanSections(d.FProject, d.FPlanID);
+    Dataset &sections = d.qrySection;
+    if (sections.locate({QStringLiteral("PROJECT"), QStringLiteral("PLANID"), QStringLiteral("DESCRIPTION")},
+                        {d.FProject, d.FPlanID, description}, Dataset::LocateOption::CaseInsensitive))
+        d.FPlanSectionID = sections.asInt(QStringLiteral("ID"));
+    chooseCurrentSection();
+}
+
+void TPlanCommands::DeleteSection()
+{
+    TdmPlan &d = dm();
+    if (d.FPlanSectionID <= 0)
+        return;
+    if (!prompts().yes(QStringLiteral("Are you sure you wish to Delete this Section ?")))
+        return;
+    d.deleteSection(d.FPlanSectionID);
+    d.FPlanSectionID = 0;
+    FMain.FreeComponents();
+    d.SelectPlanSections(d.FProject, d.FPlanID);
+    // A plan always keeps a section.
+    if (d.qrySection.isEmpty())
+        AddNewSection(QStringLiteral("UnSpecified"));
+    else
+        chooseCurrentSection();
+}
+
+void TPlanCommands::RenameSection()
+{
+    TdmPlan &d = dm();
+    const int sectionId = d.FPlanSectionID;
+    if (sectionId <= 0)
+        return;
+    const std::optional<QString> answer = prompts().inputText(
+        QStringLiteral("Re-Name Section"), QStringLiteral("Enter Replacement Section Description:"), QString());
+    if (!answer || answer->isEmpty())
+        return;
+    d.renameSection(sectionId, *answer);
+    d.SelectPlanSections(d.FProject, d.FPlanID);
+    d.FPlanSectionID = sectionId;
+    d.qrySection.locate({QStringLiteral("PROJECT"), QStringLiteral("PLANID"), QStringLiteral("ID")},
+                        {d.FProject, d.FPlanID, sectionId});
+    DbLookupCombo *selector = FMain.controls().dbluSection;
+    selector->clearValue();
+    selector->setKeyValue(sectionId);
+}
+
+// --- Items -------------------------------------------------------------------------------------------
+
+void TPlanCommands::CreatePlanObjects(int PlanID, int SectionID)
+{
+    Dataset &items = dm().qryDetail;
+    QList<TPlanItemRow> rows = itemRows(items);
+    if (rows.isEmpty())
+        return;
+    QHash<int, int> before;
+    for (const TPlanItemRow &r : std::as_const(rows))
+        before.insert(r.ID, r.ITEMNO);
+    // Only the numbers that change are written, all in one step.
+    QList<QPair<int, int>> renumbered;
+    FMain.pages().planView->CreatePlanObjects(PlanID, SectionID, rows, [&](const TPlanItemRow &r) {
+        if (before.value(r.ID) != r.ITEMNO)
+            renumbered.append({r.ID, r.ITEMNO});
+    });
+    if (renumbered.isEmpty())
+        return;
+    dm().renumberItems(renumbered);
+    items.refresh();
+}
+
+QString TPlanCommands::deleteItemQuestion(int shapeType)
+{
+    switch (shapeType) {
+    case 0:
+        return QStringLiteral("Are you sure you wish to delete this Line item ?");
+    case 1:
+        return QStringLiteral("Are you sure you wish to delete this Path item ?");
+    case 2:
+        return QStringLiteral("Are you sure you wish to delete this Area item ?");
+    default:
+        return QStringLiteral("Are you sure you wish to delete this item ?");
+    }
+}
+
+TVexaControl *TPlanCommands::firstObjectOfItem(bool marker, int itemId) const
+{
+    const TPlanObjects &o = FMain.pages().planView->objects();
+    if (marker) {
+        for (const auto &c : o.FCircles)
+            if (c->Data.ID == itemId)
+                return c.get();
+    } else {
+        for (const auto &l : o.FLines)
+            if (l->Data.ID == itemId)
+                return l.get();
+    }
+    return nullptr;
+}
+
+void TPlanCommands::DeleteItem()
+{
+    TdmPlan &d = dm();
+    Dataset &groups = d.qryItemGroup;
+    if (!groups.isOpen() || groups.recNo() < 0)
+        return;
+    const int shape = groups.asInt(QStringLiteral("SHAPETYPE"));
+    const int itemId = groups.asInt(QStringLiteral("ITEMID"));
+    const int objId = groups.asInt(QStringLiteral("OBJID"));
+    const bool multiLine = groups.asInt(QStringLiteral("ISMULTILINE")) == 1;
+    // Only OK deletes; closing the box any other way keeps the item.
+    if (prompts().confirm(deleteItemQuestion(shape), Prompts::Buttons::Ok) != Prompts::Answer::Ok)
+        return;
+
+    PlanView *view = FMain.pages().planView;
+    view->beginUpdate();
+    const auto resume = qScopeGuard([view] { view->endUpdate(); });
+    TPlanObjects &o = view->objects();
+    if (isMarkerShapeCode(shape)) {
+        if (auto *c = static_cast<TVexaCircle *>(firstObjectOfItem(true, itemId)))
+            o.FCircles.Remove(c);
+    } else if (isSegmentShapeCode(shape)) {
+        if (shape != int(TShapeType::Line) && multiLine) {
+            // Every segment of the path or area goes at once.
+            if (objId > 0)
+                o.RemoveLinesOfMultiLine(objId);
+        } else if (auto *l = static_cast<TVexaLine *>(firstObjectOfItem(false, itemId))) {
+            o.FLines.Remove(l);
+        }
+    }
+
+    if (multiLine && objId > 0) {
+        d.DeletePlanItem(objId, QStringLiteral("MultilineID"));
+        d.DeletePlanGroupItems(objId, QStringLiteral("ObjID"));
+    } else if (!multiLine && itemId > 0) {
+        d.DeletePlanItem(itemId, QStringLiteral("ID"));
+        d.DeletePlanGroupItems(itemId, QStringLiteral("ItemID"));
+    }
+    groups.refresh();
+}
+
+void TPlanCommands::GridPlanMouseUp()
+{
+    PlanView *view = FMain.pages().planView;
+    view->hideMarker();
+    Dataset &groups = dm().qryItemGroup;
+    if (!groups.isOpen() || groups.recNo() < 0 || groups.isNull(QStringLiteral("SHAPETYPE")))
+        return;
+    const int shape = groups.asInt(QStringLiteral("SHAPETYPE"));
+    const int itemId = groups.asInt(QStringLiteral("ITEMID"));
+    const TPlanObjects &o = view->objects();
+    const TVexaControl *found = nullptr;
+    if (isMarkerShapeCode(shape))
+        found = o.FindCircleByItemID(itemId);
+    else if (isSegmentShapeCode(shape))
+        found = o.FindLineByItemID(itemId);
+    if (found)
+        view->showMarkerAt(QPoint(found->Left(), found->Top()));
+}
+
+void TPlanCommands::dsItemGroupDataChange()
+{
+    Dataset &groups = dm().qryItemGroup;
+    if (!groups.isOpen())
+        return;
+    const bool area = groups.recNo() >= 0 && !groups.isNull(QStringLiteral("SHAPETYPE")) &&
+                      groups.asInt(QStringLiteral("SHAPETYPE")) == int(TShapeType::Area);
+    FMain.actions().acCutArea->setEnabled(area);
+}
