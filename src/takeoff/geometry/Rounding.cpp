@@ -10,12 +10,22 @@ int qvxgeo::roundToEven(double v)
 {
     if (std::isnan(v))
         return 0;
-    // nearbyint follows the default rounding mode, which rounds halves to even.
-    const double r = std::nearbyint(v);
-    if (r >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (r <= double(std::numeric_limits<int>::min()))
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    if (v <= lo)
         return std::numeric_limits<int>::min();
+    if (v >= hi)
+        return std::numeric_limits<int>::max();
+    // Not nearbyint(): that follows the floating-point rounding mode, which a plug-in could change.
+    const double f = std::floor(v);
+    const double diff = v - f;
+    double r;
+    if (diff > 0.5)
+        r = f + 1;
+    else if (diff < 0.5)
+        r = f;
+    else
+        r = std::fmod(f, 2.0) == 0 ? f : f + 1;
     return int(r);
 }
 

@@ -2,30 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
-int roundHalfEven(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    if (v <= lo)
-        return std::numeric_limits<int>::min();
-    if (v >= hi)
-        return std::numeric_limits<int>::max();
-    // Not rint(): that follows the floating-point rounding mode, which a plug-in could change.
-    const double f = std::floor(v);
-    const double diff = v - f;
-    double r;
-    if (diff > 0.5)
-        r = f + 1;
-    else if (diff < 0.5)
-        r = f;
-    else
-        r = std::fmod(f, 2.0) == 0 ? f : f + 1;
-    return int(r);
-}
 
 QPoint roundHalfEven(const QPointF &p)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RoundToEven_p.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
@@ -10,8 +12,12 @@
 // the plan view shows at its zoom and scroll). No widgets here, so the shapes, the export and
 // the measuring code can use it without a window.
 
-// Nearest integer, halves to even; values beyond the int range are clamped.
-int roundHalfEven(double v);
+// Nearest integer, halves to even; values beyond the int range are clamped. The geometry's
+// rounding, so the view draws exactly what is stored.
+inline int roundHalfEven(double v)
+{
+    return qvxgeo::roundToEven(v);
+}
 QPoint roundHalfEven(const QPointF &p);
 
 // Zoom percentage and bitmap origin of the plan view. The origin is the view position of the
