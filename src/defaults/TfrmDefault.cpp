@@ -298,26 +298,22 @@ void TfrmDefault::loadFields()
     FLoading = false;
 }
 
+void TfrmDefault::writeField(Dataset *row, const char *column, const QVariant &value)
+{
+    if (FLoading || FClosed || !row || !row->isOpen())
+        return;
+    row->edit();
+    row->setValue(QString::fromLatin1(column), value);
+}
+
 void TfrmDefault::writeTakeoffField(const char *column, const QVariant &value)
 {
-    if (FLoading || FClosed || !FdmPlan)
-        return;
-    Dataset &ds = FdmPlan->qryDefault;
-    if (!ds.isOpen())
-        return;
-    ds.edit();
-    ds.setValue(QString::fromLatin1(column), value);
+    writeField(FdmPlan ? &FdmPlan->qryDefault : nullptr, column, value);
 }
 
 void TfrmDefault::writeDefaultsField(const char *column, const QVariant &value)
 {
-    if (FLoading || FClosed || !FdmDefaults)
-        return;
-    Dataset &ds = FdmDefaults->qryDefault;
-    if (!ds.isOpen())
-        return;
-    ds.edit();
-    ds.setValue(QString::fromLatin1(column), value);
+    writeField(FdmDefaults ? &FdmDefaults->qryDefault : nullptr, column, value);
 }
 
 void TfrmDefault::openSheets(const QString &sheet)

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+class Dataset;
 class DbGrid;
 class QCheckBox;
 class QComboBox;
@@ -60,6 +61,7 @@ private:
     void FormCreate();
     void FormClose();
     void loadFields();
+    void writeField(Dataset *row, const char *column, const QVariant &value);
     void writeTakeoffField(const char *column, const QVariant &value);
     void writeDefaultsField(const char *column, const QVariant &value);
     void openSheets(const QString &sheet);
