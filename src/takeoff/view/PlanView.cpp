@@ -109,9 +109,7 @@ bool PlanView::applyZoom(int percent, const QPoint &viewAnchor)
 
 void PlanView::setZoomPercent(int percent)
 {
-    const bool changed = applyZoom(percent, viewport()->rect().center());
-    if (changed || percent != m_percent)
-        emit zoomChanged(m_percent);
+    zoomAt(percent, viewport()->rect().center());
 }
 
 void PlanView::zoomAt(int percent, const QPoint &viewAnchor)
