@@ -1,0 +1,222 @@
+// Timings of the main window's plan store on a 9,900 x 7,000 drawing-like picture (white, many
+// thin lines) in a real embedded database: importing and storing a plan, opening it (read,
+// inflate, show), closing it unchanged and after a rotation; and, as the reference, plain zlib
+// inflate and deflate (level 6) of the same bitmap. Prints figures and ratios.
+//
+//     bench_planstore [repeats]
+
+#include "DataModuleConnection.h"
+#include "Db.h"
+#include "PlanImage.h"
+#include "PlanView.h"
+#include "ScriptedPrompts.h"
+#include "TPlanCommands.h"
+#include "TdmPlan.h"
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "TfrmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+QImage drawing(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QRandomGenerator rng(20240611);
+    // A sheet border, a title block, a structural grid, walls and dimension lines.
+    p.setPen(QPen(Qt::black, 6));
+    p.drawRect(60, 60, width - 120, height - 120);
+    p.drawRect(width - 2400, height - 900, 2340, 840);
+    p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashDotLine));
+    for (int x = 300; x < width - 300; x += 600)
+        p.drawLine(x, 200, x, height - 200);
+    for (int y = 300; y < height - 300; y += 600)
+        p.drawLine(200, y, width - 200, y);
+    for (int i = 0; i < 4000; ++i) {
+        const int x = rng.bounded(200, width - 200), y = rng.bounded(200, height - 200);
+        const bool level = rng.bounded(2) == 0;
+        const int len = rng.bounded(50, 1200);
+        p.setPen(QPen(i % 7 == 0 ? QColor(0, 0, 200) : Qt::black, rng.bounded(1, 4)));
+        p.drawLine(x, y, level ? std::min(width - 200, x + len) : x, level ? y : std::min(height - 200, y + len));
+    }
+    p.setPen(QPen(Qt::black, 1));
+    for (int i = 0; i < 600; ++i) {
+        const int x = rng.bounded(200, width - 400), y = rng.bounded(200, height - 400);
+        const int r = rng.bounded(10, 150);
+        p.drawEllipse(QPoint(x, y), r, r);
+        p.drawLine(x - r, y + r, x + r, y - r);
+    }
+    return img;
+}
+
+double seconds(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
+
+double bestOf(int repeats, const std::function<void()> &f, const std::function<void()> &before = {})
+{
+    double best = 1e99;
+    for (int i = 0; i < repeats; ++i) {
+        if (before)
+            before();
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, seconds(t));
+    }
+    return best;
+}
+
+void line(const char *what, double s, double reference = 0, const char *refName = nullptr)
+{
+    if (reference > 0)
+        std::printf("  %-50s %8.3f s   %6.2fx %s\n", what, s, s / reference, refName);
+    else
+        std::printf("  %-50s %8.3f s\n", what, s);
+}
+
+QByteArray storedImage(int plan)
+{
+    return Db::scalar(QStringLiteral("Select IMG From Plans Where ID = :ID"), {{QStringLiteral("ID"), plan}})
+        .toByteArray();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int W = 9900, H = 7000;
+
+    TestEnv env;
+    TestDatabase db;
+    if (!db.connect()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(db.errorString()));
+        return 1;
+    }
+    TDataModuleConnection connection(false);
+    ScriptedPrompts prompts;
+    const QString project = QStringLiteral("Bench job");
+    Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), project}});
+    Db::exec(QStringLiteral("Update Defaults_Plan Set MAX_IMG_SIZE = 1000"));
+
+    std::printf("Plan store benchmark: %d x %d drawing, embedded database, best of %d\n", W, H, repeats);
+    QElapsedTimer t;
+    t.start();
+    const QImage img = drawing(W, H);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("drawing.png"));
+    QImageWriter(png, "png").write(img);
+    std::printf("  (drawing made and written as PNG in %.1f s)\n", seconds(t));
+
+    // The reference: plain zlib on the same bitmap.
+    const QByteArray bmp = PlanImage::toBmp(img);
+    QByteArray zblob;
+    const double tZDeflate = bestOf(repeats, [&] {
+        uLongf size = compressBound(uLong(bmp.size()));
+        zblob = QByteArray(qsizetype(size), Qt::Uninitialized);
+        compress2(reinterpret_cast<Bytef *>(zblob.data()), &size, reinterpret_cast<const Bytef *>(bmp.constData()),
+                  uLong(bmp.size()), 6);
+        zblob.truncate(qsizetype(size));
+    });
+    const QByteArray blob = PlanImage::encode(img);
+    std::vector<char> out(size_t(bmp.size()));
+    bool zOk = true;
+    const double tZInflate = bestOf(repeats, [&] {
+        uLongf size = uLongf(out.size());
+        zOk = uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                         reinterpret_cast<const Bytef *>(blob.constData()), uLong(blob.size())) == Z_OK &&
+              size == out.size();
+    });
+    std::printf("  bitmap %.1f MB, stored blob %.2f MB (zlib level 6: %.2f MB)\n", bmp.size() / 1e6,
+                blob.size() / 1e6, zblob.size() / 1e6);
+
+    TfrmMain w;
+    w.resize(1600, 1000);
+    w.OpenRecentProject(project);
+    TPlanCommands &plans = *w.planCommands();
+    TdmPlan &dm = *w.dmPlan();
+    PlanView *view = w.pages().planView;
+
+    // Import: load the file, show it, compress and insert it, its section; each round a new plan.
+    const double tLoad = bestOf(repeats, [&] { PlanImage::loadImageFile(png); });
+    const double tEncode = bestOf(repeats, [&] { PlanImage::encode(img); });
+    int plan = 0;
+    const double tImport = bestOf(
+        repeats, [&] { plans.importImageFile(png); },
+        [&] { prompts.input(QStringLiteral("Ground floor")); });
+    plan = dm.FPlanID;
+    const bool imported = plan > 0 && PlanImage::decode(storedImage(plan)) == img;
+
+    // Open: read the blob, inflate it into place, show it, open the section.
+    const double tRead = bestOf(repeats, [&] { dm.readPlanImage(plan); });
+    const QByteArray stored = dm.readPlanImage(plan);
+    const double tDecode = bestOf(repeats, [&] { PlanImage::decode(stored); });
+    const double tOpen = bestOf(repeats, [&] { plans.OpenPlan(plan); }, [&] { w.CloseDetailSavePlan(); });
+    const bool shown = view->image() == img;
+
+    // Close unchanged: the settings only.
+    const double tCloseUnchanged =
+        bestOf(repeats, [&] { w.CloseDetailSavePlan(); }, [&] { plans.OpenPlan(plan); });
+    const bool kept = storedImage(plan) == stored;
+
+    // Close after a rotation: compress the turned image and write it.
+    QComboBox *rotate = w.controls().cbRotate;
+    double tRotate = 1e99;
+    const double tCloseRotated = bestOf(repeats, [&] { w.CloseDetailSavePlan(); },
+                                        [&] {
+                                            plans.OpenPlan(plan);
+                                            rotate->setCurrentText(QStringLiteral("90"));
+                                            QElapsedTimer r;
+                                            r.start();
+                                            plans.Rotate();
+                                            tRotate = std::min(tRotate, seconds(r));
+                                        });
+    const QImage back = PlanImage::decode(storedImage(plan));
+    const bool turned = back.size() == QSize(H, W);
+
+    std::printf("\nImport and store (a PNG file):\n");
+    line("import = load + show + compress + insert + section", tImport, tZDeflate, "zlib deflate 6");
+    line("  of which loading the PNG", tLoad);
+    line("  of which compressing (bitmap + libdeflate 6)", tEncode, tZDeflate, "zlib deflate 6");
+    line("  the rest: insert of the blob, section, datasets", std::max(0.0, tImport - tLoad - tEncode));
+    std::printf("\nOpen (read, inflate, show, section):\n");
+    line("open plan", tOpen, tZInflate, "zlib inflate");
+    line("  of which reading the blob from the database", tRead);
+    line("  of which decoding (libdeflate into place + flip)", tDecode, tZInflate, "zlib inflate");
+    std::printf("\nClose:\n");
+    line("close unchanged (settings only)", tCloseUnchanged, tZDeflate, "zlib deflate 6");
+    line("rotate 90 (before closing)", tRotate);
+    line("close after a rotation (compress + write)", tCloseRotated, tZDeflate, "zlib deflate 6");
+    std::printf("\nReference, plain zlib on the same bitmap:\n");
+    line("zlib inflate of the stored blob", tZInflate);
+    line("zlib deflate level 6", tZDeflate);
+    const bool ok = zOk && imported && shown && kept && turned && prompts.unexpected.isEmpty();
+    std::printf("\nChecks: zlib inflates the blob: %s; imported image stored exactly: %s; opened image shown: %s; "
+                "unchanged close kept the blob: %s; rotated image stored: %s\n",
+                zOk ? "yes" : "NO", imported ? "yes" : "NO", shown ? "yes" : "NO", kept ? "yes" : "NO",
+                turned ? "yes" : "NO");
+    return ok ? 0 : 1;
+}
