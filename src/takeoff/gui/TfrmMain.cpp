@@ -72,7 +72,7 @@ void TfrmMain::FormCreate()
     LocaleIC = GetLocaleInformation(LOCALE_ICOUNTRY);
     FRemoveArea = 0;
     FRemoveArea_ParentID = 0;
-    FRemoveArea_ParentQty = 0;
+    FRemoveArea_ParentQty = Decimal();
     FFolders = GetFolders();
     FAutoSearch = true;
     // 2. JPEG, PNG and GIF plans are read by Qt's own image plug-ins: nothing to register.
@@ -208,6 +208,8 @@ void TfrmMain::wireCommands()
     setCommand(a.miDeleteItem, [this] { runCommand(FActions.acDeleteItem); });
     setCommand(a.miRemoveArea, [this] { runCommand(FActions.acCutArea); });
     createPlanCommands();
+    wireMeasuring();
+    wireCalibration();
 
     connect(FPages.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (FPages.pcMain->currentWidget() == FPages.tsDatabase)

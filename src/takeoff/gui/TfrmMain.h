@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Calibration.h"
+#include "Decimal.h"
 #include "Initialise.h"
+#include "PlanScales.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -34,6 +36,7 @@ class RecordNavigator;
 class Ribbon;
 class TTakeoffCatalogue;
 class TdmPlan;
+class TMeasuring;
 class TPlanCommands;
 class TVexaEditNum;
 
@@ -191,9 +194,10 @@ public:
     TSelectedGrid FSelectedGrid = TSelectedGrid::NoGridSelected;
     // Scale, calibration, resolution and zoom of the open plan.
     TPlanCalibration FCalibration;
+    // Cut-out mode: 1 while a cut-out is drawn, the area's group ID and its quantity then.
     int FRemoveArea = 0;
     int FRemoveArea_ParentID = 0;
-    double FRemoveArea_ParentQty = 0;
+    Decimal FRemoveArea_ParentQty;
 
     // --- Hooks -----------------------------------------------------------------------------------
     // The New project and Open project windows: the project chosen, or nothing when cancelled.
@@ -257,6 +261,19 @@ public:
     // handlers.
     void ShowPlanSettings();
 
+    // --- Measuring and calibration (TfrmMainMeasure.cpp, TfrmMainCalibration.cpp) -----------------
+    // The measuring tools on the plan; a path or area in progress ends with measuring()->toolEntered().
+    TMeasuring *measuring() const { return FMeasuring; }
+    void IPlanMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void IPlanMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint pos);
+    void IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void RemoveAreaWithinSelectedObjectClick();
+    // The Calibrate command, and a run measured while an axis is armed (the confirmed length or 0).
+    void CalibratePlan();
+    double Calibrate(double pixels);
+    // The sheet sizes of PlanSize, read once.
+    const QList<TPlanSize> &PlanSheets();
+
     // --- Defaults --------------------------------------------------------------------------------
     void LoadDefaults();   // at creation
     void ReloadDefaults(); // after the Defaults window
@@ -308,6 +325,8 @@ private:
     HelpWindow *helpWindow();
     void pageChanged();
     void createCatalogue(); // TfrmMainCatalogue.cpp
+    void wireMeasuring();   // TfrmMainMeasure.cpp
+    void wireCalibration(); // TfrmMainCalibration.cpp
 
     TActions FActions;
     TControls FControls;
@@ -317,6 +336,8 @@ private:
     void createPlanCommands();               // TfrmMainPlans.cpp
     TPlanCommands *FPlanCommands = nullptr; // a child of the window
     TTakeoffCatalogue *FCatalogue = nullptr; // a child of the window
+    TMeasuring *FMeasuring = nullptr;        // held by a child of the window
+    std::optional<QList<TPlanSize>> FPlanSheets;
     QHash<QAction *, std::function<void()>> FCommands;
     QSet<QAction *> FGuarded;
     QStringList FRecentProjects;

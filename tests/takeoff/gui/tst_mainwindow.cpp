@@ -257,12 +257,12 @@ void tst_MainWindow::guardedAndUnbuiltCommands_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("guarded");
     for (const char *a :
-         {"acImportPdf", "acImportNonPdf", "acExportBmp", "acExportJpeg", "acExportPdf", "acCalibrate", "acDeletePlan",
+         {"acImportPdf", "acImportNonPdf", "acExportBmp", "acExportJpeg", "acExportPdf", "acDeletePlan",
           "acAddSection", "acDeleteSection", "acRenameSection", "acDeleteItem", "acNewDbItem"})
         QTest::newRow(a) << QString::fromLatin1(a) << true;
+    // Calibrate Plan and Cut Area belong to the measuring (its own tests).
     // Save Cost and Save Time belong to the catalogue (its own tests).
-    for (const char *a : {"acReports", "acRenamePlan", "acCutArea", "acClients", "acSuppliers", "acItems", "acSites",
-                          "acRanges"})
+    for (const char *a : {"acReports", "acRenamePlan", "acClients", "acSuppliers", "acItems", "acSites", "acRanges"})
         QTest::newRow(a) << QString::fromLatin1(a) << false;
 }
 
@@ -566,6 +566,7 @@ void tst_MainWindow::closingThePlan()
     w->pages().planView->setImage(img);
     w->controls().sbScale->setValue(250);
     w->controls().edDrawingSize->setCurrentIndex(1);
+    m_prompts->answer(Prompts::Answer::Yes); // choosing the Area tool gives its advice
     w->controls().rbArea->setChecked(true);
 
     w->CloseDetailSavePlan();

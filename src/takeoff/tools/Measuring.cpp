@@ -1,0 +1,502 @@
+#include "Measuring.h"
+
+#include "AppError.h"
+#include "Measure.h"
+#include "MeasureTools.h"
+#include "PlanObjects.h"
+#include "Prompts.h"
+#include "ShapeGeometry.h"
+#include "TakeoffItemStore.h"
+#include "TdmPlan.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr QPointF kNoPoint(-1, -1);
+
+// Drawn objects keep square ends and mitred joins, as the loaded ones do.
+QPen shapePen(const QColor &colour, int width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
+} // namespace
+
+int toolShapeType(TTool tool)
+{
+    switch (tool) {
+    case TTool::Line:
+        return int(TShapeType::Line);
+    case TTool::Path:
+        return int(TShapeType::Path);
+    case TTool::Area:
+        return int(TShapeType::Area);
+    case TTool::Count:
+        return int(TShapeType::Count);
+    case TTool::Drop:
+        return int(TShapeType::Drop);
+    case TTool::Off:
+        break;
+    }
+    return -1;
+}
+
+QString toolControlName(TTool tool)
+{
+    switch (tool) {
+    case TTool::Line:
+        return QStringLiteral("rblinear");
+    case TTool::Path:
+        return QStringLiteral("rbPath");
+    case TTool::Count:
+        return QStringLiteral("rbCount");
+    case TTool::Drop:
+        return QStringLiteral("rbDrop");
+    case TTool::Area:
+        return QStringLiteral("rbArea");
+    case TTool::Off:
+        break;
+    }
+    return QStringLiteral("rbOff");
+}
+
+TPlanPoint TPlanPoint::fromView(QPointF view, const TViewTransform &transform)
+{
+    return TPlanPoint{view - QPointF(transform.origin()), normalisedZoom(transform.zoomPercent())};
+}
+
+QPointF TPlanPoint::toView(const TViewTransform &transform) const
+{
+    const int now = normalisedZoom(transform.zoomPercent());
+    const int then = normalisedZoom(zoomPercent);
+    // Same zoom: the very position it was taken at, with no rounding on the way.
+    const QPointF at = now == then ? zoomed : QPointF(zoomed.x() * now / then, zoomed.y() * now / then);
+    return at + QPointF(transform.origin());
+}
+
+// --- Host defaults ---------------------------------------------------------------------------------
+
+TMeasureHost::~TMeasureHost() = default;
+
+bool TMeasureHost::projectOpen() const
+{
+    return !const_cast<TMeasureHost *>(this)->plan().FProject.isEmpty();
+}
+
+int TMeasureHost::storeKitComponents(int, int, int, const Decimal &)
+{
+    return 0;
+}
+
+void TMeasureHost::setCrossCursor(bool) {}
+
+void TMeasureHost::repaintPlan() {}
+
+// --- Measuring -------------------------------------------------------------------------------------
+
+TMeasuring::TMeasuring(TMeasureHost &host) : m_host(host), m_tool(TMeasureTool::make(TTool::Off, *this)) {}
+
+TMeasuring::~TMeasuring() = default;
+
+TTool TMeasuring::tool() const
+{
+    return m_tool->kind();
+}
+
+QPointF TMeasuring::viewOf(const std::optional<TPlanPoint> &p) const
+{
+    return p ? p->toView(m_host.viewTransform()) : kNoPoint;
+}
+
+TPlanCalibration TMeasuring::calibrationNow(const TViewTransform &t) const
+{
+    // Lengths are worked out at the zoom the pixels were measured at.
+    TPlanCalibration cal = m_host.calibration();
+    cal.setZoom(t.zoomPercent());
+    return cal;
+}
+
+int TMeasuring::nextItemNo() const
+{
+    return m_host.objects().FObjCount + 1;
+}
+
+void TMeasuring::chooseTool(TTool tool)
+{
+    FDrawing = false;
+    m_tool = TMeasureTool::make(tool, *this);
+    m_tool->chosen();
+}
+
+void TMeasuring::toolEntered()
+{
+    if (!m_tool->chains())
+        return;
+    m_end.reset();
+    m_host.setCrossCursor(false);
+    m_tool->finish();
+    if (tool() == TTool::Area)
+        clearRemoveArea();
+}
+
+void TMeasuring::finishAndRestart()
+{
+    const TTool current = tool();
+    m_tool->finish();
+    m_host.selectTool(TTool::Off);
+    clearRemoveArea();
+    m_host.selectTool(current);
+}
+
+void TMeasuring::clearRemoveArea()
+{
+    m_host.setRemoveArea(TRemoveArea());
+}
+
+void TMeasuring::IPlanMouseDown(Qt::MouseButton button, QPointF view)
+{
+    if (!m_host.projectOpen())
+        return;
+    if (button == Qt::RightButton) {
+        if (m_tool->chains())
+            finishAndRestart();
+        return;
+    }
+    if (button != Qt::LeftButton || FDrawing || tool() == TTool::Off)
+        return;
+    m_host.setCrossCursor(true);
+    const TPlanPoint p = TPlanPoint::fromView(view, m_host.viewTransform());
+    const bool continuing = m_tool->chains() && m_end.has_value();
+    if (!continuing)
+        m_start = m_areaLast = p;
+    m_end = p;
+    FDrawing = true;
+    m_tool->press(p);
+}
+
+void TMeasuring::IPlanMouseMove(QPointF)
+{
+    if (!m_host.projectOpen() || !FDrawing)
+        return;
+    m_host.setCrossCursor(true);
+    m_host.repaintPlan();
+}
+
+void TMeasuring::IPlanMouseUp(Qt::MouseButton button, QPointF view)
+{
+    if (!m_host.projectOpen() || button != Qt::LeftButton)
+        return;
+    m_host.setCrossCursor(false);
+    if (!FDrawing || tool() == TTool::Off)
+        return;
+    m_host.setCrossCursor(true);
+    // The drawing ends with this release whatever happens on the way.
+    const auto done = qScopeGuard([this] {
+        FDrawing = false;
+        if (!m_tool->chains())
+            m_end.reset();
+    });
+    if (const std::optional<QString> refused = m_tool->refusal()) {
+        prompts().information(*refused);
+        return;
+    }
+    const TViewTransform t = m_host.viewTransform();
+    m_end = TPlanPoint::fromView(view, t);
+    const QPointF start = m_start ? m_start->toView(t) : view;
+    const double pixels = GetLengthFromCoOrdinates(start, view);
+    if (m_host.calibration().isCalibrating())
+        m_host.Calibrate(pixels);
+    else
+        DoDraw(start, view, pixels);
+}
+
+void TMeasuring::DoDraw(QPointF start, QPointF end, double pixels)
+{
+    if (!FDrawing)
+        return;
+    m_tool->release(start, end, pixels);
+}
+
+QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
+{
+    if (pixels == 0)
+        return p2;
+    const TViewTransform t = m_host.viewTransform();
+    const TItemEntry e = m_host.itemEntry();
+    const TPlanCalibration cal = calibrationNow(t);
+    const int penWidth = std::max(e.pen.width(), 0);
+    const TLineGeometry g = MakeLineGeometry(p1, p2, e.snap, e.snapAngle, penWidth, t.zoomPercent(), t.origin());
+    // The quantity is the run as pressed and released, before snapping.
+    const double length = cal.PixelsToLength(pixels, GetAngleFromCoOrdinates(p1, p2));
+
+    TdmPlan &dm = m_host.plan();
+    TPlanObjects &objects = m_host.objects();
+    const int id = dm.GetNextPlanItemID();
+    const TTool kind = tool() == TTool::Path || tool() == TTool::Area ? tool() : TTool::Line;
+    const int shapeType = toolShapeType(kind);
+    const int multiLineId = kind == TTool::Line ? 0 : m_host.multiLineObjCount();
+    const TItemAttributes a = itemAttributes(e.source, shapeType, id);
+    const TRemoveArea cut = m_host.removeArea();
+
+    TPlanItemData item;
+    item.ID = id;
+    item.Qty = Decimal::fromDouble(length);
+    item.Cost = e.cost;
+    item.Fit = e.fit;
+    item.ItemNo = nextItemNo();
+    item.Description = a.Description;
+    item.UN = a.UN;
+    item.Kit = a.Kit;
+    item.KitID = a.KitID;
+    item.ShapeType = shapeType;
+    item.Colour = tColorFromColor(e.pen.color());
+    item.LineWidth = penWidth;
+    item.MultiLineID = multiLineId;
+    item.LineType = 1;
+    item.LineLength = g.box.width();
+    item.DropLength = g.box.height();
+    item.PositionX = g.stored.OrgLeft;
+    item.PositionY = g.stored.OrgTop;
+    item.Width = g.stored.OrgWidth;
+    item.Height = g.stored.OrgHeight;
+    item.StartX = g.stored.OrgSP.x();
+    item.StartY = g.stored.OrgSP.y();
+    item.EndX = g.stored.OrgEP.x();
+    item.EndY = g.stored.OrgEP.y();
+    item.IsRemovedArea = cut.FRemoveArea;
+    item.ParentID = cut.FRemoveArea_ParentID;
+    item.UOM = e.uom;
+    StoreTakeoffItem(dm, item, [&] { return m_host.storeKitComponents(item.KitID, id, multiLineId, item.Qty); });
+
+    auto *line = new TVexaLine;
+    objects.FLines.Add(line);
+    ++objects.FObjCount;
+    line->Name = QStringLiteral("VexaLine_") + QString::number(id);
+    line->Data.ID = id;
+    line->Data.ShapeType = TShapeType(shapeType);
+    line->Data.MultiLineID = multiLineId;
+    line->Data.Description = a.Description;
+    line->SetBrush(QBrush(Qt::red, Qt::DiagCrossPattern)); // never shows on a line
+    line->SetPen(shapePen(e.pen.color(), penWidth));
+    line->SetBounds(g.box.left(), g.box.top(), g.box.width(), g.box.height());
+    line->SetSp(g.localStart);
+    line->SetEp(g.localEnd);
+    line->Data.Scale = float(g.stored.Scale);
+    line->Data.OrgLeft = g.stored.OrgLeft;
+    line->Data.OrgTop = g.stored.OrgTop;
+    line->Data.OrgWidth = g.stored.OrgWidth;
+    line->Data.OrgHeight = g.stored.OrgHeight;
+    line->Data.OrgSP = g.stored.OrgSP;
+    line->Data.OrgEP = g.stored.OrgEP;
+
+    // The next run of a path or area starts where this one was drawn to.
+    m_start = m_areaLast = TPlanPoint::fromView(g.end, t);
+    return g.end;
+}
+
+void TMeasuring::MakeCircle(QPointF start)
+{
+    const TViewTransform t = m_host.viewTransform();
+    const TItemEntry e = m_host.itemEntry();
+    const TPlanCalibration cal = calibrationNow(t);
+    const TMarkerGeometry g = MakeCircleGeometry(start, cal.FCircleSize, t.zoomPercent(), t.origin());
+
+    TdmPlan &dm = m_host.plan();
+    TPlanObjects &objects = m_host.objects();
+    const int id = dm.GetNextPlanItemID();
+    const TTool kind = tool() == TTool::Drop ? TTool::Drop : TTool::Count;
+    const int shapeType = toolShapeType(kind);
+    const TItemAttributes a = itemAttributes(e.source, shapeType, id);
+
+    TPlanItemData item;
+    item.ID = id;
+    item.Qty = kind == TTool::Drop ? Decimal::fromDouble(e.depth) : Decimal::fromInt(1);
+    item.Cost = e.cost;
+    item.Fit = e.fit;
+    item.ItemNo = nextItemNo();
+    item.Description = a.Description;
+    item.UN = a.UN;
+    item.Kit = a.Kit;
+    item.KitID = a.KitID;
+    item.ShapeType = shapeType;
+    item.Colour = tColorFromColor(e.pen.color());
+    item.LineWidth = 2;
+    item.MultiLineID = 0;
+    item.LineType = 0;
+    item.PositionX = g.stored.OrgLeft;
+    item.PositionY = g.stored.OrgTop;
+    item.Width = g.stored.OrgWidth;
+    item.Height = g.stored.OrgHeight;
+    item.UOM = e.uom;
+    StoreTakeoffItem(dm, item, [&] { return m_host.storeKitComponents(item.KitID, id, 0, item.Qty); });
+
+    auto *circle = new TVexaCircle;
+    objects.FCircles.Add(circle);
+    ++objects.FObjCount;
+    circle->Name = QStringLiteral("VexaCircle_") + QString::number(id);
+    circle->Data.ID = id;
+    circle->Data.ShapeType = TShapeType(shapeType);
+    circle->Data.Description = a.Description;
+    circle->SetBrush(QBrush(e.pen.color()));
+    circle->SetPen(shapePen(e.pen.color(), 2));
+    circle->SetBounds(g.box.left(), g.box.top(), g.box.width(), g.box.height());
+    circle->Data.Scale = float(g.stored.Scale);
+    circle->Data.OrgLeft = g.stored.OrgLeft;
+    circle->Data.OrgTop = g.stored.OrgTop;
+    circle->Data.OrgWidth = g.stored.OrgWidth;
+    circle->Data.OrgHeight = g.stored.OrgHeight;
+}
+
+void TMeasuring::FinishAreaLine()
+{
+    const auto done = qScopeGuard([this] {
+        FDrawing = false;
+        m_areaLast.reset();
+        m_areaStart.reset();
+        m_start.reset();
+        m_end.reset();
+        m_host.setCrossCursor(false);
+    });
+    if (!m_areaLast || !m_areaStart)
+        return;
+    const TViewTransform t = m_host.viewTransform();
+    const QPointF last = m_areaLast->toView(t);
+    const QPointF first = m_areaStart->toView(t);
+    const double pixels = GetLengthFromCoOrdinates(last, first);
+    if (pixels > 0)
+        MakeLine(last, first, pixels);
+}
+
+void TMeasuring::populate(bool area)
+{
+    TdmPlan &dm = m_host.plan();
+    if (!dm.qryDetail.isOpen())
+        return;
+    if (dm.qryDetail.last()) {
+        const QVariant multi = dm.qryDetail.value(QStringLiteral("MULTILINEID"));
+        // Nothing of this object was stored; the last item is another path's or area's.
+        if (!multi.isNull() && multi.toInt() != 0 && multi.toInt() != m_host.multiLineObjCount())
+            return;
+    }
+    if (!area) {
+        dm.PopulatePlanItemGroups(toolControlName(TTool::Path));
+        return;
+    }
+    const TViewTransform t = m_host.viewTransform();
+    const TItemEntry e = m_host.itemEntry();
+    const TRemoveArea cut = m_host.removeArea();
+    TAreaResult r;
+    r.Quantity = AreaQuantity(m_areaPoints, calibrationNow(t), e.depth);
+    r.CutOut = cut.active();
+    r.ParentGroupID = cut.FRemoveArea_ParentID;
+    r.ParentQtyAtStart = cut.FRemoveArea_ParentQty;
+    dm.PopulatePlanItemGroups(toolControlName(TTool::Area), &r);
+}
+
+// --- Drawn objects ---------------------------------------------------------------------------------
+
+void TMeasuring::objectPressed(TVexaControl *shape, Qt::MouseButton button, QPointF view)
+{
+    if (!m_host.projectOpen() || !shape)
+        return;
+    if (button == Qt::RightButton) {
+        deleteObject(shape);
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    if (tool() == TTool::Off) {
+        if (const TVexaShapeData *d = shape->ShapeData()) {
+            Dataset &groups = m_host.plan().qryItemGroup;
+            if (groups.isOpen()) {
+                if (d->isSegment() && d->isMultiLine())
+                    groups.locate(QStringLiteral("OBJID"), d->MultiLineID);
+                else
+                    groups.locate(QStringLiteral("ITEMID"), d->ID);
+            }
+        }
+    }
+    // Measuring goes on over drawn objects.
+    IPlanMouseDown(Qt::LeftButton, view);
+}
+
+void TMeasuring::objectReleased(TVexaControl *, Qt::MouseButton button, QPointF view)
+{
+    if (button == Qt::LeftButton)
+        IPlanMouseUp(Qt::LeftButton, view);
+}
+
+void TMeasuring::objectEntered(TVexaControl *shape)
+{
+    if (!m_host.projectOpen() || !shape || !shape->ShapeData())
+        return;
+    Dataset &items = m_host.plan().qryDetail;
+    if (items.isOpen())
+        items.locate(QStringLiteral("ID"), shape->ShapeData()->ID);
+}
+
+bool TMeasuring::deleteObject(TVexaControl *shape)
+{
+    const TVexaShapeData *d = shape ? shape->ShapeData() : nullptr;
+    if (!d)
+        return false;
+    const bool multiLine = d->isSegment() && d->isMultiLine();
+    const int id = d->ID;
+    const int multiLineId = d->MultiLineID;
+    const QString question = QStringLiteral("Delete ") + d->Description +
+                             (multiLine ? QStringLiteral(" ? ") : QStringLiteral(" ?"));
+    if (!prompts().yes(question))
+        return false;
+
+    TdmPlan &dm = m_host.plan();
+    TPlanObjects &objects = m_host.objects();
+    objects.BeginUpdate();
+    const auto done = qScopeGuard([&objects] { objects.EndUpdate(); });
+    if (!multiLine) {
+        dm.DeletePlanItem(id, QStringLiteral("ID"));
+        dm.DeletePlanGroupItems(id, QStringLiteral("ItemID"));
+        if (auto *line = dynamic_cast<TVexaLine *>(shape))
+            objects.FLines.Remove(line);
+        else if (auto *circle = dynamic_cast<TVexaCircle *>(shape))
+            objects.FCircles.Remove(circle);
+        return true;
+    }
+    for (int i = objects.FLines.Count() - 1; i >= 0; --i) {
+        const TVexaLine *line = objects.FLines[i];
+        if (line->Data.MultiLineID != multiLineId)
+            continue;
+        dm.DeletePlanItem(line->Data.ID, QStringLiteral("ID"));
+        dm.DeletePlanGroupItems(multiLineId, QStringLiteral("ObjID"));
+        objects.FLines.Delete(i);
+    }
+    return true;
+}
+
+// --- Cut-out ---------------------------------------------------------------------------------------
+
+void TMeasuring::RemoveAreaWithinSelectedObjectClick()
+{
+    Dataset &groups = m_host.plan().qryItemGroup;
+    const bool hasRow = groups.isOpen() && groups.recNo() >= 0;
+    if (!hasRow || groups.isNull(QStringLiteral("SHAPETYPE")) ||
+        groups.asInt(QStringLiteral("SHAPETYPE")) != int(TShapeType::Area)) {
+        prompts().information(kNotAnAreaText);
+        return;
+    }
+    const int parentId = groups.asInt(QStringLiteral("ID"));
+    // A path or area still being drawn ends first, as choosing another tool ends it; its
+    // quantity would otherwise never be written.
+    toolEntered();
+    if (!groups.isOpen() || !groups.locate(QStringLiteral("ID"), parentId)) {
+        prompts().information(kNotAnAreaText);
+        return;
+    }
+    TRemoveArea cut;
+    cut.start(int(TShapeType::Area), parentId, groups.asDecimal(QStringLiteral("QTY")));
+    m_host.setRemoveArea(cut);
+    m_host.selectTool(TTool::Area);
+}

@@ -1,0 +1,674 @@
+#include "CatalogueItemPicker.h"
+#include "ColourBox.h"
+#include "DataModuleConnection.h"
+#include "Db.h"
+#include "DbGrid.h"
+#include "IniFile.h"
+#include "Measuring.h"
+#include "PlanView.h"
+#include "Ribbon.h"
+#include "ScriptedPrompts.h"
+#include "TAssemblyDatabasePage.h"
+#include "TTakeoffCatalogue.h"
+#include "TdmPlan.h"
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "TfrmMain.h"
+#include "VexaEditNum.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace
+{
+
+const QString kAreaAdvice = QStringLiteral(
+    "When plotting the lines of an Area object, be sure the lines of that area object do not intersect. Non of the "
+    "lines of an area object should cross over. For example, do not draw a figure eight type shape, instead make two "
+    "separate area objects. If they do intersect then the calculation of the area could be inaccurate.\r\rDo you "
+    "wish to receive this message in the future?");
+
+QString dec(const QVariant &v)
+{
+    return Decimal::fromVariant(v).toString(4);
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = Db::exec(sql);
+    while (q.next())
+        out << (q.value(0).isNull() ? QStringLiteral("null") : dec(q.value(0)));
+    return out;
+}
+
+} // namespace
+
+// The main window's measuring and calibration as a user works them: the tool buttons and the
+// Insert fields, the plan's mouse, the Calibrate command with its boxes, the plan settings and
+// the catalogue item the measures take.
+class TestMeasureWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void toolButtons_data();
+    void toolButtons();
+    void insertFields();
+    void calibrationFirstRun_data();
+    void calibrationFirstRun();
+    void calibrationOfBothAxes();
+    void planSettings_data();
+    void planSettings();
+    void zoom_data();
+    void zoom();
+    void areaAdvice_data();
+    void areaAdvice();
+    void snapBox_data();
+    void snapBox();
+    void measuringWithTheButtons();
+    void kitItemStoresItsComponents();
+    void cutAreaCommand();
+    void commandsWithoutAProject_data();
+    void commandsWithoutAProject();
+
+private:
+    void openWindow(QSize image = QSize(2000, 1500));
+    void press(QPoint at, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(m_w->pages().planView->viewport(), b, Qt::NoModifier, at);
+    }
+    void release(QPoint at, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseRelease(m_w->pages().planView->viewport(), b, Qt::NoModifier, at);
+    }
+    void click(QPoint at) { press(at), release(at); }
+    void drag(QPoint from, QPoint to) { press(from), release(to); }
+    void clickButton(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); }
+    QString programIni() const { return m_env->documents() + QStringLiteral("/Tavrino/iSettings.ini"); }
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TDataModuleConnection> m_conn;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TfrmMain> m_w;
+};
+
+void TestMeasureWindow::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_env = std::make_unique<TestEnv>();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
+    m_conn = std::make_unique<TDataModuleConnection>(false);
+}
+
+void TestMeasureWindow::init()
+{
+    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
+        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    Db::exec(QStringLiteral("Update Defaults_Plan Set SNAP = 5, TOLERANCE = 2"));
+    Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values ('P1', 'Client')"));
+    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID, NextMultiLineID) Values ('P1', "
+                            "'Ground', 0, 4)"));
+    const int plan = Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
+    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values ('P1', :ID, "
+                            "'UnSpecified')"),
+             {{QStringLiteral("ID"), plan}});
+    QFile::remove(programIni());
+    m_prompts = std::make_unique<ScriptedPrompts>();
+}
+
+void TestMeasureWindow::cleanup()
+{
+    m_w.reset();
+    if (m_prompts)
+        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
+    m_prompts.reset();
+}
+
+void TestMeasureWindow::cleanupTestCase()
+{
+    m_conn.reset();
+    m_db.reset();
+}
+
+// The window on project P1 with its plan showing an image of the given size, at 100 %.
+void TestMeasureWindow::openWindow(QSize image)
+{
+    m_w = std::make_unique<TfrmMain>();
+    // The plan itself: a blank drawing, the plan's object number as stored.
+    m_w->openPlanHook = [this, image](int) {
+        QImage img(image, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        m_w->pages().planView->setImage(img);
+        m_w->FMultiLineObjCount = 4;
+    };
+    m_w->resize(1400, 900);
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    QApplication::setActiveWindow(m_w.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    m_w->OpenRecentProject(QStringLiteral("P1"));
+    QVERIFY(m_w->projectOpen());
+    // The measuring tools are on this tab.
+    m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlanTakeoff);
+    QVERIFY(m_w->pages().planView->viewport()->width() > 700);
+    QVERIFY(m_w->pages().planView->viewport()->height() > 500);
+}
+
+// --- Tools and fields ------------------------------------------------------------------------------
+
+void TestMeasureWindow::toolButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Line") << "rblinear" << "Line"
+                          << "Set measure to individual line. Left click, hold and drag cursor to end point, release "
+                             "to finish.";
+    QTest::newRow("Path") << "rbPath" << "Path"
+                          << "Set measure to a path of lines. Left click on each point - right click or Off to "
+                             "finish measure";
+    QTest::newRow("Count") << "rbCount" << "Count" << "Set measure to count items. Left click location of items";
+    QTest::newRow("Drop") << "rbDrop" << "Drop" << "Set measure to count drops/rises. Left click location of items";
+    QTest::newRow("Area") << "rbArea" << "Area"
+                          << "Set measure to a area. Left click on each point - right click or Off to finish "
+                             "measure. DO NOT intersect lines on the same area";
+    QTest::newRow("Off") << "rbOff" << "Off" << "End current measure and deselect measurement/takeoff";
+}
+
+void TestMeasureWindow::toolButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    openWindow();
+    auto *b = m_w->findChild<QRadioButton *>(name);
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    QCOMPARE(b->toolTip(), hint);
+    // Off at start and whenever a plan opens.
+    QCOMPARE(b->isChecked(), name == QLatin1String("rbOff"));
+    QCOMPARE(m_w->measuring()->tool(), TTool::Off);
+}
+
+void TestMeasureWindow::insertFields()
+{
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    QCOMPARE(c.cbDbItem->text(), QStringLiteral("&Use db Item"));
+    QVERIFY(c.cbDbItem->isChecked());
+    QCOMPARE(c.cbDbItem->toolTip(), QStringLiteral("Pickup ''selected'' database item on entry"));
+    QCOMPARE(c.edDbItem->text(), QStringLiteral("No database item selected"));
+    QCOMPARE(c.edCost->Value(), 0.0);
+    QCOMPARE(c.edCost->DecimalPlaces(), 4);
+    QCOMPARE(c.edFit->Value(), 0.0);
+    QCOMPARE(c.edFit->DecimalPlaces(), 4);
+    QCOMPARE(c.edUOM->currentText(), QStringLiteral("Each"));
+    QCOMPARE(c.edDrop->Value(), 1.0);
+    QCOMPARE(c.edDrop->DecimalPlaces(), 3);
+    QCOMPARE(c.edDrop->toolTip(), QStringLiteral("Set length of drop, depth/height for cubes"));
+    QCOMPARE(c.edLineFill->Value(), 2.0);
+    QCOMPARE(c.edLineFill->toolTip(), QStringLiteral("Set next line thickness"));
+    QCOMPARE(c.cbColour->colour(), QColor(Qt::blue));
+    QCOMPARE(c.cbColour->toolTip(), QStringLiteral("Set next object colour"));
+    QCOMPARE(c.cbSnap->text(), QStringLiteral("S&nap"));
+    QCOMPARE(c.cbSnap->toolTip(), QStringLiteral("Snap Horizontal and Vertical lines into place"));
+    QVERIFY(c.cbSnap->isChecked()); // the defaults snap within 5 degrees
+    QCOMPARE(m_w->FStrokeBrush.width(), 2);
+    QCOMPARE(m_w->FStrokeBrush.color(), QColor(Qt::blue));
+}
+
+// --- Calibration -----------------------------------------------------------------------------------
+
+void TestMeasureWindow::calibrationFirstRun_data()
+{
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<double>("factorX");
+    const QString confirm = QStringLiteral("Calibrated 'X' Scale result: 10.000. Is this correct ?");
+    // 500 view pixels at 200 % entered as 10: (500 x 100 / 10) / 2 = 2500.
+    QTest::newRow("confirmed") << std::optional<QString>("10") << int(Prompts::Answer::Yes)
+                               << QStringList{CalibrationText::StartX, confirm, CalibrationText::StartY} << 2500.0;
+    QTest::newRow("No keeps the axis armed")
+        << std::optional<QString>("10") << int(Prompts::Answer::No) << QStringList{CalibrationText::StartX, confirm}
+        << 0.0;
+    QTest::newRow("not a number") << std::optional<QString>("ten") << -1
+                                  << QStringList{CalibrationText::StartX, CalibrationText::InvalidEntry} << 0.0;
+    QTest::newRow("cancelled") << std::optional<QString>() << -1
+                               << QStringList{CalibrationText::StartX, CalibrationText::InvalidEntry} << 0.0;
+}
+
+void TestMeasureWindow::calibrationFirstRun()
+{
+    QFETCH(std::optional<QString>, typed);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(double, factorX);
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    c.sbScale->setValue(200);
+    m_w->runCommand(m_w->actions().acCalibrate);
+    QVERIFY(c.rblinear->isChecked());
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrating..."));
+    QVERIFY(m_w->FCalibration.FCalibratingX);
+
+    m_prompts->input(typed);
+    if (answer >= 0)
+        m_prompts->answer(Prompts::Answer(answer));
+    drag(QPoint(100, 200), QPoint(600, 200));
+    QCOMPARE(m_prompts->messages(), messages);
+    const ScriptedPrompts::Shown &input = m_prompts->shown.at(1);
+    QCOMPARE(input.what, QStringLiteral("input"));
+    QCOMPARE(input.caption, CalibrationText::TitleX);
+    QCOMPARE(input.text, CalibrationText::InputPrompt);
+    QCOMPARE(m_w->FCalibration.FCalibrationFactorX, factorX);
+    QCOMPARE(m_w->FCalibration.FCalibratedX, factorX > 0);
+    // Unconfirmed, the same axis is measured again; confirmed, the other one is next.
+    QCOMPARE(m_w->FCalibration.FCalibratingX, factorX == 0);
+    QCOMPARE(m_w->FCalibration.FCalibratingY, factorX > 0);
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrating..."));
+    QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From PlanItem")).toInt(), 0);
+}
+
+void TestMeasureWindow::calibrationOfBothAxes()
+{
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    // Without any scale the Line tool does not measure.
+    clickButton(c.rblinear);
+    drag(QPoint(100, 200), QPoint(600, 200));
+    QCOMPARE(m_prompts->messages(), QStringList{CalibrationText::LineRefused});
+    m_prompts->clear();
+
+    c.sbScale->setValue(200);
+    m_w->runCommand(m_w->actions().acCalibrate);
+    m_prompts->input(QStringLiteral("10")).answer(Prompts::Answer::Yes);
+    drag(QPoint(100, 200), QPoint(600, 200));
+    m_prompts->input(QStringLiteral("10")).answer(Prompts::Answer::Yes);
+    drag(QPoint(700, 50), QPoint(700, 530)); // 480 view pixels: Y = 2400
+    const QString warning = QStringLiteral(
+        "There is a differential of 4.17% between the X and Y scale results. This is greater than the 2% Tolerance "
+        "set in your Defaults.\r\rIf this differential is significant, then it would indicate that the proportions "
+        "of the plan may not be true  and you should be aware that diagonal measurements taken may be less accurate "
+        "than horizontal and vertical measurements.");
+    QCOMPARE(m_prompts->messages(),
+             (QStringList{CalibrationText::StartX, "Calibrated 'X' Scale result: 10.000. Is this correct ?",
+                          CalibrationText::StartY, "Calibrated 'Y' Scale result: 10.000. Is this correct ?",
+                          warning}));
+    QCOMPARE(m_prompts->shown.at(4).caption, CalibrationText::TitleY);
+    QCOMPARE(m_prompts->shown.last().kind, Prompts::Kind::Warning);
+    const TPlanCalibration &cal = m_w->FCalibration;
+    QCOMPARE(cal.FCalibrationFactorX, 2500.0);
+    QCOMPARE(cal.FCalibrationFactorY, 2400.0);
+    QCOMPARE(cal.FCalibrationFactorXY, 2450.0);
+    QVERIFY(cal.FUseCalibration);
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrated"));
+    QVERIFY(!c.lblCalibration->isVisible());
+
+    // The Line tool now measures in the typed unit: 500 view pixels at 200 % are 10.
+    m_prompts->clear();
+    drag(QPoint(100, 300), QPoint(600, 300));
+    QVERIFY(m_prompts->messages().isEmpty());
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup")), QStringList{"10.0000"});
+    Dataset &groups = m_w->dmPlan()->qryItemGroup;
+    QVERIFY(groups.first());
+    QCOMPARE(groups.displayText(QStringLiteral("QTY")), QStringLiteral("10.000"));
+}
+
+// --- Size, Scale, Dpi, Zoom% -----------------------------------------------------------------------
+
+void TestMeasureWindow::planSettings_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("size");  // position in the Size list
+    QTest::addColumn<int>("scale"); // position in the Scale list
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<bool>("sizeMessage");
+    QTest::addColumn<int>("sizeShown"); // the Size box afterwards
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("marker");
+    QTest::addColumn<QString>("run"); // a level run of 500 image pixels
+    QTest::newRow("ISO A1 at 300 dpi, 1:50") << 300 << 1 << 4 << QSize(1000, 700) << true << 1
+                                             << 0.841 / (33.11 * 300) * 50 << 25 << "2.1167";
+    QTest::newRow("ISO A1 at 30 dpi fits the sheet") << 30 << 1 << 4 << QSize(993, 702) << false << 1
+                                                     << 0.841 / (33.11 * 30) * 50 << 2 << "21.1668";
+    QTest::newRow("Arch D at 200 dpi, 1/4\"=1'") << 200 << 8 << 16 << QSize(720, 480) << true << 8 << 0.02 << 18
+                                                << "10.0000";
+    // No resolution: the size is forgotten, silently, and the markers go by the image.
+    QTest::newRow("no Dpi") << 0 << 1 << 4 << QSize(5000, 200) << false << -1 << 0.0 << 15 << "";
+}
+
+void TestMeasureWindow::planSettings()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, size);
+    QFETCH(int, scale);
+    QFETCH(QSize, image);
+    QFETCH(bool, sizeMessage);
+    QFETCH(int, sizeShown);
+    QFETCH(double, factor);
+    QFETCH(int, marker);
+    QFETCH(QString, run);
+    openWindow(image);
+    m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlan);
+    const TfrmMain::TControls &c = m_w->controls();
+    c.sbDpi->setValue(dpi);
+    QCOMPARE(m_w->FCalibration.FDpi, dpi);
+    c.edDrawingSize->setCurrentIndex(size);
+    c.edDrawingScale->setCurrentIndex(scale);
+    const QStringList shown = m_prompts->messages();
+    QCOMPARE(shown.size(), sizeMessage ? 1 : 0);
+    if (sizeMessage)
+        QVERIFY2(shown.first().startsWith(QStringLiteral("The size of this drawing differs by up to ")),
+                 qPrintable(shown.first()));
+    QCOMPARE(c.edDrawingSize->currentIndex(), sizeShown);
+    QCOMPARE(c.edDrawingScale->currentIndex(), scale);
+    QVERIFY(qAbs(m_w->FCalibration.FCalibrationFactorAuto - factor) < 1e-12);
+    QCOMPARE(m_w->FCalibration.FCircleSize, marker);
+    QCOMPARE(c.sbScale->hasFocus(), true);
+    m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlanTakeoff);
+
+    // A count marker takes the size; a line the scale.
+    clickButton(c.rbCount);
+    click(QPoint(40, 40));
+    QCOMPARE(Db::scalar(QStringLiteral("Select Width From PlanItem")).toInt(), marker);
+    if (!run.isEmpty()) {
+        clickButton(c.rblinear);
+        drag(QPoint(10, 100), QPoint(510, 100));
+        QCOMPARE(column(QStringLiteral("Select Qty From PlanItem Where ShapeType = 0")), QStringList{run});
+    }
+}
+
+void TestMeasureWindow::zoom_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("marker"); // a marker of 10 image pixels across, in view pixels
+    QTest::newRow("typed 0 becomes 1") << "box" << 0 << 1 << 1;
+    QTest::newRow("typed negative becomes 1") << "box" << -5 << 1 << 1;
+    QTest::newRow("typed 250") << "box" << 250 << 250 << 25;
+    QTest::newRow("arrow up steps 25") << "arrow" << 1 << 125 << 12;
+    QTest::newRow("arrow down steps 25") << "arrow" << -1 << 75 << 8;
+    QTest::newRow("wheel up 1") << "wheel" << 120 << 101 << 10;
+    QTest::newRow("wheel down 2") << "wheel" << -240 << 98 << 10;
+}
+
+void TestMeasureWindow::zoom()
+{
+    QFETCH(QString, how);
+    QFETCH(int, value);
+    QFETCH(int, zoom);
+    QFETCH(int, marker);
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    PlanView *view = m_w->pages().planView;
+    clickButton(c.rbCount);
+    click(QPoint(50, 50)); // a marker to follow the zoom
+    if (how == QLatin1String("box")) {
+        c.sbScale->setValue(value);
+    } else if (how == QLatin1String("arrow")) {
+        c.sbScale->stepBy(value);
+    } else {
+        const QPoint at(200, 200);
+        QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, value), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &e);
+    }
+    QCOMPARE(c.sbScale->value(), zoom);
+    QCOMPARE(view->zoomPercent(), zoom);
+    QCOMPARE(m_w->FCalibration.zoomPercent, zoom);
+    QCOMPARE(int(m_w->FScreen.Scale), zoom);
+    QVERIFY(view->objects().FCircles.Last());
+    QCOMPARE(view->objects().FCircles.Last()->Width(), marker);
+}
+
+// --- Choosing tools --------------------------------------------------------------------------------
+
+void TestMeasureWindow::areaAdvice_data()
+{
+    QTest::addColumn<bool>("again");
+    QTest::newRow("Yes keeps the advice") << true;
+    QTest::newRow("No ends it") << false;
+}
+
+void TestMeasureWindow::areaAdvice()
+{
+    QFETCH(bool, again);
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    m_prompts->answer(again ? Prompts::Answer::Yes : Prompts::Answer::No);
+    clickButton(c.rbArea);
+    QCOMPARE(m_prompts->messages(), QStringList{kAreaAdvice});
+    QCOMPARE(m_prompts->shown.last().kind, Prompts::Kind::Information);
+    QCOMPARE(m_prompts->shown.last().buttons, Prompts::Buttons::YesNo);
+    QCOMPARE(m_w->FShowAreaInformation, again);
+    QCOMPARE(IniFile(programIni()).readString(QStringLiteral("Default"), QStringLiteral("ShowAreaInformation"),
+                                              QStringLiteral("missing")),
+             again ? QStringLiteral("missing") : QStringLiteral("False"));
+    clickButton(c.rbOff);
+    if (again)
+        m_prompts->answer(Prompts::Answer::Yes);
+    clickButton(c.rbArea);
+    QCOMPARE(m_prompts->messages().size(), again ? 2 : 1);
+    // A new window reads the setting back.
+    m_w.reset();
+    m_prompts->clear();
+    openWindow();
+    QCOMPARE(m_w->FShowAreaInformation, again);
+}
+
+void TestMeasureWindow::snapBox_data()
+{
+    QTest::addColumn<int>("snap");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("no snap angle set") << 0 << true;
+    QTest::newRow("snap angle set") << 5 << false;
+}
+
+void TestMeasureWindow::snapBox()
+{
+    QFETCH(int, snap);
+    QFETCH(bool, message);
+    Db::exec(QStringLiteral("Update Defaults_Plan Set SNAP = :S"), {{QStringLiteral("S"), snap}});
+    openWindow();
+    QCheckBox *box = m_w->controls().cbSnap;
+    const bool before = box->isChecked();
+    QCOMPARE(before, snap > 0);
+    clickButton(box);
+    QCOMPARE(m_prompts->messages(),
+             message ? QStringList{QStringLiteral("To use this option, you need to set the angle to snap within on "
+                                                  "the defaults form - which has not been set as yet")}
+                     : QStringList());
+    QCOMPARE(box->isChecked(), !before); // the box keeps the click
+    // Line, Count, Drop and Off tick it again when snapping was on at the start.
+    clickButton(m_w->controls().rbCount);
+    QCOMPARE(box->isChecked(), snap > 0 ? true : !before);
+}
+
+// The tools as the user works them: buttons clicked (taking the focus), the plan clicked.
+void TestMeasureWindow::measuringWithTheButtons()
+{
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    // Calibrated by hand: one unit per image pixel.
+    TPlanCalibration &cal = m_w->FCalibration;
+    cal.FCalibrationFactorX = cal.FCalibrationFactorY = cal.FCalibrationFactorXY = 100;
+    cal.FCalibratedX = cal.FCalibratedY = cal.FUseCalibration = true;
+    c.cbDbItem->click(); // no catalogue item: the default descriptions
+    QVERIFY(!c.cbDbItem->isChecked());
+    c.edLineFill->setText(QStringLiteral("5"));
+    c.cbColour->setColour(Qt::red);
+    emit c.cbColour->colourChosen(QColor(Qt::red));
+
+    clickButton(c.rbPath);
+    QCOMPARE(m_w->FMultiLineObjCount, 5);
+    click(QPoint(100, 100));
+    click(QPoint(300, 100));
+    click(QPoint(300, 250));
+    QCOMPARE(m_w->FStartPoint, QPointF(300, 250));
+    // Moving to the Area button ends the path and starts an area.
+    m_prompts->answer(Prompts::Answer::Yes);
+    clickButton(c.rbArea);
+    QCOMPARE(m_w->measuring()->tool(), TTool::Area);
+    QCOMPARE(m_w->FMultiLineObjCount, 6);
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Order By ID")), QStringList{"350.0000"});
+    for (const QPoint &p : {QPoint(400, 100), QPoint(500, 100), QPoint(500, 200), QPoint(400, 200)})
+        click(p);
+    // A click on the selected Area button ends this area and starts another.
+    m_prompts->answer(Prompts::Answer::Yes);
+    clickButton(c.rbArea);
+    QCOMPARE(m_w->FMultiLineObjCount, 7);
+    QCOMPARE(m_w->measuring()->areaPoints().count(), 0);
+    for (const QPoint &p : {QPoint(600, 100), QPoint(700, 100), QPoint(700, 150)})
+        click(p);
+    // A right press on the plan ends it and starts the next.
+    m_prompts->answer(Prompts::Answer::Yes);
+    press(QPoint(650, 450), Qt::RightButton);
+    release(QPoint(650, 450), Qt::RightButton);
+    QCOMPARE(m_w->FMultiLineObjCount, 8);
+    QVERIFY(c.rbArea->isChecked());
+    clickButton(c.rbOff);
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Order By ID")),
+             (QStringList{"350.0000", "10000.0000", "2500.0000"}));
+    QCOMPARE(column(QStringLiteral("Select Count(*) From PlanItem Group By MultiLineID Order By MultiLineID")),
+             (QStringList{"2.0000", "4.0000", "3.0000"}));
+    QCOMPARE(column(QStringLiteral("Select Distinct StrokeBrushThickness From PlanItem")), QStringList{"5.0000"});
+    QCOMPARE(Db::scalar(QStringLiteral("Select Max(StrokeBrushColor) From PlanItem")).toInt(), 0x0000FF);
+    QCOMPARE(Db::scalar(QStringLiteral("Select Min(Description) From PlanItemGroup")).toString().left(10),
+             QStringLiteral("Area_Item_"));
+
+    // The item grid shows the quantities with three decimals.
+    Dataset &groups = m_w->dmPlan()->qryItemGroup;
+    QStringList shown;
+    for (bool ok = groups.first(); ok; ok = groups.next())
+        shown << groups.displayText(QStringLiteral("QTY"));
+    QCOMPARE(shown, (QStringList{"350.000", "10000.000", "2500.000"}));
+
+    // Off: a press on a path segment selects the path's row; a right press deletes the path.
+    groups.last();
+    press(QPoint(200, 100));
+    release(QPoint(200, 100));
+    QCOMPARE(groups.asDecimal(QStringLiteral("QTY")).toString(3), QStringLiteral("350.000"));
+    m_prompts->answer(Prompts::Answer::Yes);
+    press(QPoint(300, 180), Qt::RightButton);
+    release(QPoint(300, 180), Qt::RightButton);
+    QCOMPARE(m_prompts->messages().last().left(17), QStringLiteral("Delete Path_Item_"));
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Order By ID")),
+             (QStringList{"10000.0000", "2500.0000"}));
+    QCOMPARE(groups.recordCount(), 2);
+}
+
+void TestMeasureWindow::kitItemStoresItsComponents()
+{
+    Db::exec(QStringLiteral("Delete From ASSDETAIL"));
+    Db::exec(QStringLiteral("Delete From ASS"));
+    Db::exec(QStringLiteral("Delete From PART"));
+    Db::exec(QStringLiteral("Delete From MAN Where Code = 100"));
+    Db::exec(QStringLiteral("Insert Into MAN (CODE, DESCRIPTION, SHORTDESC) Values (100, 'Acme', 'ACME')"));
+    for (const auto &[un, tom] : {std::pair{"K1", "Each"}, std::pair{"K2", "Metre"}, std::pair{"K3", "Pack"}})
+        Db::exec(QStringLiteral("Insert Into PART (UN, CATALOGUE, MANDESC, DESCRIPTION, NET2, FIT1, TOM, "
+                                "MANUFACTURER, RANGE, MAINTAINED) Values (:UN, :UN, 'ACME', 'Part', 2, 0.5, :TOM, "
+                                "100, 1, 0)"),
+                 {{QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("TOM"), QString::fromLatin1(tom)}});
+    Db::exec(QStringLiteral("Insert Into ASS (NAME, UOM) Values ('Socket kit', 'Each')"));
+    const int kit = Db::scalar(QStringLiteral("Select ID From ASS")).toInt();
+    for (const auto &[un, qty] : {std::pair{"K1", 2}, std::pair{"K2", 3}, std::pair{"K3", 0}})
+        Db::exec(QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
+                                ":UN, :Q, 0.25, 0, 0, 1)"),
+                 {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("Q"), qty}});
+    openWindow();
+    m_w->catalogue()->assemblyPage()->Search();
+    QVERIFY(m_w->catalogue()->picker().pickAssembly());
+    QCOMPARE(m_w->FSelectedGrid, TSelectedGrid::Assembly);
+    const TfrmMain::TControls &c = m_w->controls();
+    c.edDrop->setText(QStringLiteral("2.5"));
+    clickButton(c.rbDrop);
+    click(QPoint(80, 80));
+
+    QCOMPARE(Db::scalar(QStringLiteral("Select Description From PlanItem")).toString(), QStringLiteral("Socket kit"));
+    QCOMPARE(Db::scalar(QStringLiteral("Select Kit From PlanItem")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("Select KitID From PlanItemGroup")).toInt(), kit);
+    const int item = Db::scalar(QStringLiteral("Select ID From PlanItem")).toInt();
+    QSqlQuery q = Db::exec(QStringLiteral("Select UN, Qty, Fit, UOM, PlanQty, KitID, ItemID, ObjID From PlanAss "
+                                          "Order By UN"));
+    QStringList got;
+    while (q.next()) {
+        got << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(q.value(0).toString(), dec(q.value(1)), dec(q.value(2)), q.value(3).toString(),
+                        dec(q.value(4)));
+        QCOMPARE(q.value(5).toInt(), kit);
+        QCOMPARE(q.value(6).toInt(), item);
+        QCOMPARE(q.value(7).toInt(), 0);
+    }
+    QCOMPARE(got, (QStringList{"K1 2.0000 0.2500 Each 2.5000", "K2 3.0000 0.2500 Metre 2.5000"}));
+}
+
+void TestMeasureWindow::cutAreaCommand()
+{
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    clickButton(c.rbCount);
+    click(QPoint(80, 80));
+    QVERIFY(m_w->dmPlan()->qryItemGroup.first());
+    m_w->runCommand(m_w->actions().miRemoveArea);
+    QCOMPARE(m_prompts->messages(), QStringList{kNotAnAreaText});
+    QCOMPARE(m_w->FRemoveArea, 0);
+
+    Db::exec(QStringLiteral("Update PlanItemGroup Set ShapeType = 2, Qty = 10.5"));
+    m_w->dmPlan()->qryItemGroup.refresh();
+    m_prompts->clear();
+    m_prompts->answer(Prompts::Answer::Yes);
+    m_w->runCommand(m_w->actions().acCutArea);
+    QCOMPARE(m_prompts->messages(), QStringList{kAreaAdvice});
+    QVERIFY(c.rbArea->isChecked());
+    QCOMPARE(m_w->FRemoveArea, 1);
+    QCOMPARE(m_w->FRemoveArea_ParentID, m_w->dmPlan()->qryItemGroup.asInt(QStringLiteral("ID")));
+    QCOMPARE(m_w->FRemoveArea_ParentQty.toString(4), QStringLiteral("10.5000"));
+    // Another tool ends the cut-out.
+    clickButton(c.rbCount);
+    QCOMPARE(m_w->FRemoveArea, 0);
+}
+
+void TestMeasureWindow::commandsWithoutAProject_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("guarded");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Calibrate Plan") << "acCalibrate" << true << "[Open] or start a [New] project first";
+    QTest::newRow("Cut Area") << "acCutArea" << false << kNotAnAreaText;
+    QTest::newRow("Remove Area within Selected Object") << "miRemoveArea" << false << kNotAnAreaText;
+}
+
+void TestMeasureWindow::commandsWithoutAProject()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, guarded);
+    QFETCH(QString, message);
+    m_w = std::make_unique<TfrmMain>();
+    auto *a = m_w->findChild<QAction *>(action);
+    QVERIFY(a);
+    QCOMPARE(m_w->isGuarded(a), guarded);
+    m_w->runCommand(a);
+    QCOMPARE(m_prompts->messages(), QStringList{message});
+    QCOMPARE(m_prompts->shown.last().kind, Prompts::Kind::Information);
+    QCOMPARE(m_w->FCalibration.indicator, TCalibrationIndicator::UnCalibrated);
+    QCOMPARE(m_w->FRemoveArea, 0);
+}
+
+QTEST_MAIN(TestMeasureWindow)
+#include "tst_measurewindow.moc"
