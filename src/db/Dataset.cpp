@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <malloc.h>
 
 namespace {
 
@@ -154,6 +155,7 @@ void Dataset::close()
         return;
     if (beforeClose)
         beforeClose(*this);
+    const bool large = m_rows.size() > 10000;
     beginResetModel();
     m_query.reset();
     m_rows.clear();
@@ -164,6 +166,9 @@ void Dataset::close()
     m_current = -1;
     m_eof = m_bof = true;
     endResetModel();
+    // A long list leaves its memory with the allocator; give it back to the system.
+    if (large)
+        malloc_trim(0);
     emit stateChanged(m_state);
 }
 
