@@ -1,3 +1,4 @@
+#include "EditChecks.h"
 #include "ScriptedPrompts.h"
 #include "VexaEditNum.h"
 
@@ -7,12 +8,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
-
-static void leave(QWidget *w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
-}
 
 class TestVexaEditNum : public QObject
 {
@@ -165,22 +160,7 @@ private slots:
         QFETCH(int, errors);
         TVexaEditNum edit;
         edit.setAllowNegative(allowNegative);
-        edit.setText(before);
-        if (caret < 0)
-            edit.selectAll();
-        else
-            edit.setCursorPosition(caret);
-        QSignalSpy spy(&edit, &TVexaEditNum::OnInputError);
-        for (const QChar c : keys) {
-            if (c == QLatin1Char('\b'))
-                QTest::keyClick(&edit, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(&edit, QString(c));
-        }
-        QCOMPARE(edit.text(), after);
-        QCOMPARE(spy.count(), errors);
-        if (errors)
-            QCOMPARE(spy.at(0).at(0).value<QObject *>(), &edit);
+        checkKeystrokes(&edit, before, caret, keys, after, errors);
     }
 
     void localeSeparator()

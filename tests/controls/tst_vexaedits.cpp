@@ -1,3 +1,4 @@
+#include "EditChecks.h"
 #include "NumericEditKeys.h"
 #include "VexaCurrEdit.h"
 #include "VexaDigitEdit.h"
@@ -30,17 +31,6 @@ static std::unique_ptr<TVexaNumericEdit> make(Kind kind, bool allowNegative)
     }
     }
     return nullptr;
-}
-
-static std::unique_ptr<QSignalSpy> errorSpy(TVexaNumericEdit *e)
-{
-    return std::make_unique<QSignalSpy>(e, &TVexaNumericEdit::OnInputError);
-}
-
-static void leave(QWidget *w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &out);
 }
 
 class TestVexaEdits : public QObject
@@ -114,23 +104,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, after);
         QFETCH(int, errors);
-        auto edit = make(kind, allowNegative);
-        edit->setText(before);
-        if (caret < 0)
-            edit->selectAll();
-        else
-            edit->setCursorPosition(caret);
-        auto spy = errorSpy(edit.get());
-        for (const QChar c : keys) {
-            if (c == QLatin1Char('\b'))
-                QTest::keyClick(edit.get(), Qt::Key_Backspace);
-            else
-                QTest::keyClicks(edit.get(), QString(c));
-        }
-        QCOMPARE(edit->text(), after);
-        QCOMPARE(spy->count(), errors);
-        if (errors)
-            QCOMPARE(spy->at(0).at(0).value<QObject *>(), edit.get());
+        checkKeystrokes(make(kind, allowNegative).get(), before, caret, keys, after, errors);
     }
 
     void grouping_data()
@@ -192,12 +166,12 @@ private slots:
         layout->addWidget(ok);
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-        auto spy = errorSpy(edit);
+        QSignalSpy spy(edit, &TVexaNumericEdit::OnInputError);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(spy->count(), 1);
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
