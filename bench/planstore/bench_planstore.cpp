@@ -150,8 +150,8 @@ int main(int argc, char **argv)
                          reinterpret_cast<const Bytef *>(blob.constData()), uLong(blob.size())) == Z_OK &&
               size == out.size();
     });
-    std::printf("  bitmap %.1f MB, stored blob %.2f MB (zlib level 6: %.2f MB)\n", bmp.size() / 1e6,
-                blob.size() / 1e6, zblob.size() / 1e6);
+    std::printf("  bitmap %.1f MB, stored blob %.2f MB (zlib level 6: %.2f MB)\n", bmp.size() / 1e6, blob.size() / 1e6,
+                zblob.size() / 1e6);
 
     TfrmMain w;
     w.resize(1600, 1000);
@@ -165,8 +165,7 @@ int main(int argc, char **argv)
     const double tEncode = bestOf(repeats, [&] { PlanImage::encode(img); });
     int plan = 0;
     const double tImport = bestOf(
-        repeats, [&] { plans.importImageFile(png); },
-        [&] { prompts.input(QStringLiteral("Ground floor")); });
+        repeats, [&] { plans.importImageFile(png); }, [&] { prompts.input(QStringLiteral("Ground floor")); });
     plan = dm.FPlanID;
     const bool imported = plan > 0 && PlanImage::decode(storedImage(plan)) == img;
 
@@ -174,26 +173,28 @@ int main(int argc, char **argv)
     const double tRead = bestOf(repeats, [&] { dm.readPlanImage(plan); });
     const QByteArray stored = dm.readPlanImage(plan);
     const double tDecode = bestOf(repeats, [&] { PlanImage::decode(stored); });
-    const double tOpen = bestOf(repeats, [&] { plans.OpenPlan(plan); }, [&] { w.CloseDetailSavePlan(); });
+    const double tOpen = bestOf(
+        repeats, [&] { plans.OpenPlan(plan); }, [&] { w.CloseDetailSavePlan(); });
     const bool shown = view->image() == img;
 
     // Close unchanged: the settings only.
-    const double tCloseUnchanged =
-        bestOf(repeats, [&] { w.CloseDetailSavePlan(); }, [&] { plans.OpenPlan(plan); });
+    const double tCloseUnchanged = bestOf(
+        repeats, [&] { w.CloseDetailSavePlan(); }, [&] { plans.OpenPlan(plan); });
     const bool kept = storedImage(plan) == stored;
 
     // Close after a rotation: compress the turned image and write it.
     QComboBox *rotate = w.controls().cbRotate;
     double tRotate = 1e99;
-    const double tCloseRotated = bestOf(repeats, [&] { w.CloseDetailSavePlan(); },
-                                        [&] {
-                                            plans.OpenPlan(plan);
-                                            rotate->setCurrentText(QStringLiteral("90"));
-                                            QElapsedTimer r;
-                                            r.start();
-                                            plans.Rotate();
-                                            tRotate = std::min(tRotate, seconds(r));
-                                        });
+    const double tCloseRotated = bestOf(
+        repeats, [&] { w.CloseDetailSavePlan(); },
+        [&] {
+            plans.OpenPlan(plan);
+            rotate->setCurrentText(QStringLiteral("90"));
+            QElapsedTimer r;
+            r.start();
+            plans.Rotate();
+            tRotate = std::min(tRotate, seconds(r));
+        });
     const QImage back = PlanImage::decode(storedImage(plan));
     const bool turned = back.size() == QSize(H, W);
 

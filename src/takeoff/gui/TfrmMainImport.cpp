@@ -136,8 +136,8 @@ bool TPlanCommands::importImageFile(const QString &file)
     const QString proposal = PlanImport::proposedPlanName(file).left(kPlanNameLength);
     QString name;
     while (name.isEmpty()) {
-        const std::optional<QString> answer =
-            prompts().inputText(QStringLiteral("Plan Description"), QStringLiteral("Accept or Edit Filename:"), proposal);
+        const std::optional<QString> answer = prompts().inputText(QStringLiteral("Plan Description"),
+                                                                  QStringLiteral("Accept or Edit Filename:"), proposal);
         if (!answer && proposal.isEmpty()) {
             view->clearImage();
             imageStored();
@@ -157,7 +157,7 @@ bool TPlanCommands::importImageFile(const QString &file)
         const QString failure = dynamic_cast<const AppError *>(&e)
                                     ? static_cast<const AppError &>(e).message()
                                     : (dynamic_cast<const std::bad_alloc *>(&e) ? QStringLiteral("Out of memory")
-                                                                                 : QString::fromUtf8(e.what()));
+                                                                                : QString::fromUtf8(e.what()));
         view->clearImage();
         imageStored();
         d.FPlanID = -1;

@@ -346,9 +346,8 @@ void TPlanCommands::DeletePlan()
 void TPlanCommands::chooseCurrentSection()
 {
     Dataset &sections = dm().qrySection;
-    FMain.controls().dbluSection->setKeyValue(sections.isOpen() && !sections.isEmpty()
-                                                  ? sections.value(QStringLiteral("ID"))
-                                                  : QVariant());
+    FMain.controls().dbluSection->setKeyValue(
+        sections.isOpen() && !sections.isEmpty() ? sections.value(QStringLiteral("ID")) : QVariant());
     dbluSectionCloseUp();
 }
 

@@ -217,9 +217,8 @@ std::unique_ptr<TfrmMain> tst_PlanWindow::openWindow()
 
 QString tst_PlanWindow::imageFile(const QString &name, const QByteArray &bytes)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("qvx-planwindow-%1-%2")
-                                                   .arg(QCoreApplication::applicationPid())
-                                                   .arg(name));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("qvx-planwindow-%1-%2").arg(QCoreApplication::applicationPid()).arg(name));
     return writeFile(path, bytes) ? path : QString();
 }
 
@@ -244,11 +243,10 @@ int tst_PlanWindow::addSection(int plan, const QString &name)
         .toInt();
 }
 
-int tst_PlanWindow::addItem(int plan, int section, int shape, int itemNo, int multiLine, const QRect &box,
-                            QPointF sp, QPointF ep, bool group)
+int tst_PlanWindow::addItem(int plan, int section, int shape, int itemNo, int multiLine, const QRect &box, QPointF sp,
+                            QPointF ep, bool group)
 {
-    const int id =
-        Db::scalar(QStringLiteral("SELECT NEXT VALUE FOR PlanItem_NO_GEN FROM RDB$DATABASE")).toInt();
+    const int id = Db::scalar(QStringLiteral("SELECT NEXT VALUE FOR PlanItem_NO_GEN FROM RDB$DATABASE")).toInt();
     Db::exec(QStringLiteral(
                  "Insert Into PlanItem (ID, Project, PlanID, SectionID, ItemNo, MultiLineID, ShapeType, LineType, "
                  "Description, Qty, StrokeBrushColor, StrokeFillColor, StrokeBrushThickness, PositionX, PositionY, "
@@ -375,18 +373,18 @@ void tst_PlanWindow::importStoresTheImage()
     QCOMPARE(dm.FPlanID, plan);
     QCOMPARE(w->controls().dbluPlan->currentText(), QStringLiteral("New drawing"));
     QCOMPARE(w->controls().dbluSection->currentText(), QStringLiteral("UnSpecified"));
-    QCOMPARE(dm.FPlanSectionID, count("Select ID From PlanSection Where PlanID = :P And Description = 'UnSpecified'",
-                                      {{"P", plan}}));
+    QCOMPARE(dm.FPlanSectionID,
+             count("Select ID From PlanSection Where PlanID = :P And Description = 'UnSpecified'", {{"P", plan}}));
     checkConsistent(*w);
     QCOMPARE(w->controls().sbDpi->value(), dpi);
     QCOMPARE(w->pages().planView->image(), source);
 
     const QByteArray blob = Db::scalar("Select IMG From Plans Where ID = :ID", {{"ID", plan}}).toByteArray();
     QCOMPARE(storedPixels(blob), source);
-    QCOMPARE(Db::scalar("Select Calibrated || '/' || Rotation || '/' || SectionID From Plans Where ID = :ID",
-                        {{"ID", plan}})
-                 .toString(),
-             QStringLiteral("0/0.00/0"));
+    QCOMPARE(
+        Db::scalar("Select Calibrated || '/' || Rotation || '/' || SectionID From Plans Where ID = :ID", {{"ID", plan}})
+            .toString(),
+        QStringLiteral("0/0.00/0"));
 
     // The settings follow with the next save: the Dpi of the file, not reduced.
     w->CloseDetailSavePlan();
@@ -635,8 +633,7 @@ void tst_PlanWindow::rotateAndStore()
     QCOMPARE(w->pages().planView->image(), original);
     w->CloseAllFiles();
     QCOMPARE(count("Select Rotation From Plans Where ID = :ID", {{"ID", plan}}), 0);
-    QCOMPARE(storedPixels(Db::scalar("Select IMG From Plans Where ID = :ID", {{"ID", plan}}).toByteArray()),
-             original);
+    QCOMPARE(storedPixels(Db::scalar("Select IMG From Plans Where ID = :ID", {{"ID", plan}}).toByteArray()), original);
 }
 
 void tst_PlanWindow::reopenedCalibratedPlan_data()
@@ -720,20 +717,30 @@ void tst_PlanWindow::planAndSectionCommands_data()
     QTest::addColumn<QString>("plan");    // the plan current afterwards (by name); empty: none
     QTest::addColumn<QString>("section"); // the section current afterwards
     QTest::addColumn<QStringList>("sectionsOfPlan");
-    QTest::newRow("choose the second plan") << "choose B" << "B plan" << "B first" << QStringList{"B first"};
-    QTest::newRow("rename plan") << "rename plan" << "A renamed" << "A first"
-                                 << QStringList{"A first", "A second"};
-    QTest::newRow("delete plan opens the other") << "delete plan" << "B plan" << "B first" << QStringList{"B first"};
-    QTest::newRow("add section") << "add section" << "A plan" << "New one"
-                                 << QStringList{"A first", "A second", "New one"};
-    QTest::newRow("choose the second section") << "choose second section" << "A plan" << "A second"
-                                               << QStringList{"A first", "A second"};
-    QTest::newRow("rename the second section") << "rename second section" << "A plan" << "Z last"
-                                               << QStringList{"A first", "Z last"};
-    QTest::newRow("delete a section") << "delete first section" << "A plan" << "A second"
-                                      << QStringList{"A second"};
-    QTest::newRow("delete the only section") << "delete only section" << "B plan" << "UnSpecified"
-                                             << QStringList{"UnSpecified"};
+    QTest::newRow("choose the second plan") << "choose B"
+                                            << "B plan"
+                                            << "B first" << QStringList{"B first"};
+    QTest::newRow("rename plan") << "rename plan"
+                                 << "A renamed"
+                                 << "A first" << QStringList{"A first", "A second"};
+    QTest::newRow("delete plan opens the other") << "delete plan"
+                                                 << "B plan"
+                                                 << "B first" << QStringList{"B first"};
+    QTest::newRow("add section") << "add section"
+                                 << "A plan"
+                                 << "New one" << QStringList{"A first", "A second", "New one"};
+    QTest::newRow("choose the second section") << "choose second section"
+                                               << "A plan"
+                                               << "A second" << QStringList{"A first", "A second"};
+    QTest::newRow("rename the second section") << "rename second section"
+                                               << "A plan"
+                                               << "Z last" << QStringList{"A first", "Z last"};
+    QTest::newRow("delete a section") << "delete first section"
+                                      << "A plan"
+                                      << "A second" << QStringList{"A second"};
+    QTest::newRow("delete the only section") << "delete only section"
+                                             << "B plan"
+                                             << "UnSpecified" << QStringList{"UnSpecified"};
 }
 
 // After each command the context, the selectors, the datasets and the shapes show the same plan
@@ -819,8 +826,8 @@ void tst_PlanWindow::planAndSectionCommands()
     QCOMPARE(c.dbluPlan->currentText(), plan);
     QCOMPARE(c.dbluSection->currentText(), section);
     QStringList names;
-    QSqlQuery q = Db::exec("Select Description From PlanSection Where PlanID = :P Order By Description",
-                           {{"P", dm.FPlanID}});
+    QSqlQuery q =
+        Db::exec("Select Description From PlanSection Where PlanID = :P Order By Description", {{"P", dm.FPlanID}});
     while (q.next())
         names << q.value(0).toString();
     QCOMPARE(names, sectionsOfPlan);
@@ -893,8 +900,8 @@ void tst_PlanWindow::deleteItem()
         addItem(plan, s, shape, 4, 2, QRect(90, 50, 3, 40), {1, 0}, {1, 40}, false);
         addItem(plan, s, shape, 5, 2, QRect(50, 90, 40, 3), {40, 1}, {0, 1}, false);
     } else {
-        target = addItem(plan, s, shape, 3, 0, marker ? QRect(150, 150, 10, 10) : QRect(60, 60, 30, 3), {0, 1},
-                         {30, 1});
+        target =
+            addItem(plan, s, shape, 3, 0, marker ? QRect(150, 150, 10, 10) : QRect(60, 60, 30, 3), {0, 1}, {30, 1});
     }
     auto w = openWindow();
     TdmPlan &dm = *w->dmPlan();
@@ -966,9 +973,9 @@ void tst_PlanWindow::locateAndCutAreaFromTheGrid()
     const int plan = addPlan("Plan", pattern(400, 300), {{"SCREENSCALE", 200}});
     const int s = addSection(plan, "UnSpecified");
     addItem(plan, s, 0, 1, 0, QRect(5, 5, 30, 3), {0, 1}, {30, 1});
-    const int target = shape == 3 ? addItem(plan, s, 3, 2, 0, QRect(150, 80, 10, 10))
-                                  : addItem(plan, s, shape, 2, shape == 2 ? 1 : 0, QRect(50, 20, 40, 3), {0, 1},
-                                            {40, 1});
+    const int target = shape == 3
+                           ? addItem(plan, s, 3, 2, 0, QRect(150, 80, 10, 10))
+                           : addItem(plan, s, shape, 2, shape == 2 ? 1 : 0, QRect(50, 20, 40, 3), {0, 1}, {40, 1});
     auto w = openWindow();
     TdmPlan &dm = *w->dmPlan();
     PlanView *view = w->pages().planView;
@@ -1014,7 +1021,7 @@ void tst_PlanWindow::bmpExportIsTheSameAtAnyZoom()
     QCOMPARE(first.size(), 54 + 400 * 300 * 4);
     QCOMPARE(fileBytes(at300), first);
     const QImage picture = PlanImage::fromBmp(first);
-    QVERIFY(picture != drawing(400, 300)); // the objects are on it
+    QVERIFY(picture != drawing(400, 300));          // the objects are on it
     QCOMPARE(picture.pixel(305, 205), 0xFFFF0000u); // inside the marker, in its colour
     QCOMPARE(m_prompts->messages(), QStringList());
 
