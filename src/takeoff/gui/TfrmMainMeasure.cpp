@@ -179,9 +179,8 @@ void TMainMeasureHost::toolChosen(TTool tool)
     case TTool::Path:
         break;
     case TTool::Area:
-        if (w.FShowAreaInformation &&
-            prompts().confirm(kAreaAdvice, Prompts::Buttons::YesNo, Prompts::Kind::Information) ==
-                Prompts::Answer::No) {
+        if (w.FShowAreaInformation && prompts().confirm(kAreaAdvice, Prompts::Buttons::YesNo,
+                                                        Prompts::Kind::Information) == Prompts::Answer::No) {
             IniFile(w.folders().ProgramIni)
                 .writeString(QStringLiteral("Default"), QStringLiteral("ShowAreaInformation"), QStringLiteral("False"));
             w.FShowAreaInformation = false;
@@ -205,9 +204,9 @@ bool TMainMeasureHost::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-TMainMeasureHost *hostOf(TfrmMain *w)
+TMainMeasureHost *hostOf(TMeasuring *measuring)
 {
-    return w->findChild<TMainMeasureHost *>(QStringLiteral("measuring"), Qt::FindDirectChildrenOnly);
+    return static_cast<TMainMeasureHost *>(&measuring->host());
 }
 
 } // namespace
@@ -267,10 +266,10 @@ void TfrmMain::wireMeasuring()
             [host](TVexaControl *shape) { measureStep([&] { host->measuring.objectEntered(shape); }); });
 
     // The pen of the next objects; those drawn keep theirs.
-    connect(c.edLineFill, &QLineEdit::textChanged, this, [this] {
-        FStrokeBrush.setWidth(std::max(0, int(std::lround(FControls.edLineFill->Value()))));
-    });
-    connect(c.cbColour, &ColourBox::colourChosen, this, [this](const QColor &colour) { FStrokeBrush.setColor(colour); });
+    connect(c.edLineFill, &QLineEdit::textChanged, this,
+            [this] { FStrokeBrush.setWidth(std::max(0, int(std::lround(FControls.edLineFill->Value())))); });
+    connect(c.cbColour, &ColourBox::colourChosen, this,
+            [this](const QColor &colour) { FStrokeBrush.setColor(colour); });
     // A pen is never narrower than nothing.
     c.edLineFill->setAllowNegative(false);
 
@@ -284,7 +283,7 @@ void TfrmMain::wireMeasuring()
 
 void TfrmMain::IPlanMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos)
 {
-    TMainMeasureHost *host = hostOf(this);
+    TMainMeasureHost *host = hostOf(FMeasuring);
     measureStep([&] { FMeasuring->IPlanMouseDown(button, pos); });
     host->showPoints();
 }
@@ -296,7 +295,7 @@ void TfrmMain::IPlanMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint po
 
 void TfrmMain::IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos)
 {
-    TMainMeasureHost *host = hostOf(this);
+    TMainMeasureHost *host = hostOf(FMeasuring);
     measureStep([&] { FMeasuring->IPlanMouseUp(button, pos); });
     host->showPoints();
 }
@@ -304,5 +303,5 @@ void TfrmMain::IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoin
 void TfrmMain::RemoveAreaWithinSelectedObjectClick()
 {
     FMeasuring->RemoveAreaWithinSelectedObjectClick();
-    hostOf(this)->showPoints();
+    hostOf(FMeasuring)->showPoints();
 }

@@ -447,8 +447,8 @@ bool TMeasuring::deleteObject(TVexaControl *shape)
     const bool multiLine = d->isSegment() && d->isMultiLine();
     const int id = d->ID;
     const int multiLineId = d->MultiLineID;
-    const QString question = QStringLiteral("Delete ") + d->Description +
-                             (multiLine ? QStringLiteral(" ? ") : QStringLiteral(" ?"));
+    const QString question =
+        QStringLiteral("Delete ") + d->Description + (multiLine ? QStringLiteral(" ? ") : QStringLiteral(" ?"));
     if (!prompts().yes(question))
         return false;
 

@@ -175,18 +175,27 @@ void TestMeasureWindow::toolButtons_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("Line") << "rblinear" << "Line"
+    QTest::newRow("Line") << "rblinear"
+                          << "Line"
                           << "Set measure to individual line. Left click, hold and drag cursor to end point, release "
                              "to finish.";
-    QTest::newRow("Path") << "rbPath" << "Path"
+    QTest::newRow("Path") << "rbPath"
+                          << "Path"
                           << "Set measure to a path of lines. Left click on each point - right click or Off to "
                              "finish measure";
-    QTest::newRow("Count") << "rbCount" << "Count" << "Set measure to count items. Left click location of items";
-    QTest::newRow("Drop") << "rbDrop" << "Drop" << "Set measure to count drops/rises. Left click location of items";
-    QTest::newRow("Area") << "rbArea" << "Area"
+    QTest::newRow("Count") << "rbCount"
+                           << "Count"
+                           << "Set measure to count items. Left click location of items";
+    QTest::newRow("Drop") << "rbDrop"
+                          << "Drop"
+                          << "Set measure to count drops/rises. Left click location of items";
+    QTest::newRow("Area") << "rbArea"
+                          << "Area"
                           << "Set measure to a area. Left click on each point - right click or Off to finish "
                              "measure. DO NOT intersect lines on the same area";
-    QTest::newRow("Off") << "rbOff" << "Off" << "End current measure and deselect measurement/takeoff";
+    QTest::newRow("Off") << "rbOff"
+                         << "Off"
+                         << "End current measure and deselect measurement/takeoff";
 }
 
 void TestMeasureWindow::toolButtons()
@@ -243,9 +252,8 @@ void TestMeasureWindow::calibrationFirstRun_data()
     // 500 view pixels at 200 % entered as 10: (500 x 100 / 10) / 2 = 2500.
     QTest::newRow("confirmed") << std::optional<QString>("10") << int(Prompts::Answer::Yes)
                                << QStringList{CalibrationText::StartX, confirm, CalibrationText::StartY} << 2500.0;
-    QTest::newRow("No keeps the axis armed")
-        << std::optional<QString>("10") << int(Prompts::Answer::No) << QStringList{CalibrationText::StartX, confirm}
-        << 0.0;
+    QTest::newRow("No keeps the axis armed") << std::optional<QString>("10") << int(Prompts::Answer::No)
+                                             << QStringList{CalibrationText::StartX, confirm} << 0.0;
     QTest::newRow("not a number") << std::optional<QString>("ten") << -1
                                   << QStringList{CalibrationText::StartX, CalibrationText::InvalidEntry} << 0.0;
     QTest::newRow("cancelled") << std::optional<QString>() << -1
@@ -307,8 +315,7 @@ void TestMeasureWindow::calibrationOfBothAxes()
         "than horizontal and vertical measurements.");
     QCOMPARE(m_prompts->messages(),
              (QStringList{CalibrationText::StartX, "Calibrated 'X' Scale result: 10.000. Is this correct ?",
-                          CalibrationText::StartY, "Calibrated 'Y' Scale result: 10.000. Is this correct ?",
-                          warning}));
+                          CalibrationText::StartY, "Calibrated 'Y' Scale result: 10.000. Is this correct ?", warning}));
     QCOMPARE(m_prompts->shown.at(4).caption, CalibrationText::TitleY);
     QCOMPARE(m_prompts->shown.last().kind, Prompts::Kind::Warning);
     const TPlanCalibration &cal = m_w->FCalibration;
@@ -342,12 +349,12 @@ void TestMeasureWindow::planSettings_data()
     QTest::addColumn<double>("factor");
     QTest::addColumn<int>("marker");
     QTest::addColumn<QString>("run"); // a level run of 500 image pixels
-    QTest::newRow("ISO A1 at 300 dpi, 1:50") << 300 << 1 << 4 << QSize(1000, 700) << true << 1
-                                             << 0.841 / (33.11 * 300) * 50 << 25 << "2.1167";
-    QTest::newRow("ISO A1 at 30 dpi fits the sheet") << 30 << 1 << 4 << QSize(993, 702) << false << 1
-                                                     << 0.841 / (33.11 * 30) * 50 << 2 << "21.1668";
-    QTest::newRow("Arch D at 200 dpi, 1/4\"=1'") << 200 << 8 << 16 << QSize(720, 480) << true << 8 << 0.02 << 18
-                                                << "10.0000";
+    QTest::newRow("ISO A1 at 300 dpi, 1:50")
+        << 300 << 1 << 4 << QSize(1000, 700) << true << 1 << 0.841 / (33.11 * 300) * 50 << 25 << "2.1167";
+    QTest::newRow("ISO A1 at 30 dpi fits the sheet")
+        << 30 << 1 << 4 << QSize(993, 702) << false << 1 << 0.841 / (33.11 * 30) * 50 << 2 << "21.1668";
+    QTest::newRow("Arch D at 200 dpi, 1/4\"=1'")
+        << 200 << 8 << 16 << QSize(720, 480) << true << 8 << 0.02 << 18 << "10.0000";
     // No resolution: the size is forgotten, silently, and the markers go by the image.
     QTest::newRow("no Dpi") << 0 << 1 << 4 << QSize(5000, 200) << false << -1 << 0.0 << 15 << "";
 }
@@ -425,8 +432,8 @@ void TestMeasureWindow::zoom()
         c.sbScale->stepBy(value);
     } else {
         const QPoint at(200, 200);
-        QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, value), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, value), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view->viewport(), &e);
     }
     QCOMPARE(c.sbScale->value(), zoom);
@@ -457,9 +464,10 @@ void TestMeasureWindow::areaAdvice()
     QCOMPARE(m_prompts->shown.last().kind, Prompts::Kind::Information);
     QCOMPARE(m_prompts->shown.last().buttons, Prompts::Buttons::YesNo);
     QCOMPARE(m_w->FShowAreaInformation, again);
-    QCOMPARE(IniFile(programIni()).readString(QStringLiteral("Default"), QStringLiteral("ShowAreaInformation"),
-                                              QStringLiteral("missing")),
-             again ? QStringLiteral("missing") : QStringLiteral("False"));
+    QCOMPARE(
+        IniFile(programIni())
+            .readString(QStringLiteral("Default"), QStringLiteral("ShowAreaInformation"), QStringLiteral("missing")),
+        again ? QStringLiteral("missing") : QStringLiteral("False"));
     clickButton(c.rbOff);
     if (again)
         m_prompts->answer(Prompts::Answer::Yes);
@@ -588,9 +596,10 @@ void TestMeasureWindow::kitItemStoresItsComponents()
     Db::exec(QStringLiteral("Insert Into ASS (NAME, UOM) Values ('Socket kit', 'Each')"));
     const int kit = Db::scalar(QStringLiteral("Select ID From ASS")).toInt();
     for (const auto &[un, qty] : {std::pair{"K1", 2}, std::pair{"K2", 3}, std::pair{"K3", 0}})
-        Db::exec(QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
-                                ":UN, :Q, 0.25, 0, 0, 1)"),
-                 {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("Q"), qty}});
+        Db::exec(
+            QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
+                           ":UN, :Q, 0.25, 0, 0, 1)"),
+            {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("Q"), qty}});
     openWindow();
     m_w->catalogue()->assemblyPage()->Search();
     QVERIFY(m_w->catalogue()->picker().pickAssembly());

@@ -215,9 +215,12 @@ void TestMeasuring::init()
     };
     TMeasuring *m = m_measuring.get();
     connect(m_view.get(), &PlanView::planMousePressed, this,
-            [=](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v, QPointF) { guarded([&] { m->IPlanMouseDown(b, v); }); });
-    connect(m_view.get(), &PlanView::planMouseReleased, this,
-            [=](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v, QPointF) { guarded([&] { m->IPlanMouseUp(b, v); }); });
+            [=](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v, QPointF) {
+                guarded([&] { m->IPlanMouseDown(b, v); });
+            });
+    connect(
+        m_view.get(), &PlanView::planMouseReleased, this,
+        [=](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v, QPointF) { guarded([&] { m->IPlanMouseUp(b, v); }); });
     connect(m_view.get(), &PlanView::objectPressed, this,
             [=](TVexaControl *s, Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v) {
                 guarded([&] { m->objectPressed(s, b, v); });
@@ -282,8 +285,9 @@ void TestMeasuring::release(QPoint at, Qt::MouseButton button)
 void TestMeasuring::drawRectangle(QRect image)
 {
     const TViewTransform t = m_view->transform();
-    for (const QPoint &corner : {image.topLeft(), QPoint(image.right() + 1, image.top()),
-                                 QPoint(image.right() + 1, image.bottom() + 1), QPoint(image.left(), image.bottom() + 1)})
+    for (const QPoint &corner :
+         {image.topLeft(), QPoint(image.right() + 1, image.top()), QPoint(image.right() + 1, image.bottom() + 1),
+          QPoint(image.left(), image.bottom() + 1)})
         click(t.imageToViewPoint(corner));
 }
 
@@ -296,9 +300,9 @@ void TestMeasuring::lines_data()
     QTest::addColumn<QPoint>("scroll");
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
-    QTest::addColumn<QRect>("stored");   // PositionX, PositionY, Width, Height
-    QTest::addColumn<QLine>("local");    // StartPoint and EndPoint, image pixels
-    QTest::addColumn<QSize>("drawn");    // LineLength, DropLength: the view box
+    QTest::addColumn<QRect>("stored"); // PositionX, PositionY, Width, Height
+    QTest::addColumn<QLine>("local");  // StartPoint and EndPoint, image pixels
+    QTest::addColumn<QSize>("drawn");  // LineLength, DropLength: the view box
     QTest::addColumn<QString>("qty");
 
     // Within 2.29 degrees of level: drawn level, one pen high; the quantity is the run as drawn.
@@ -307,9 +311,9 @@ void TestMeasuring::lines_data()
     QTest::newRow("11.3 degrees stays") << true << 100 << QPoint() << QPoint(100, 100) << QPoint(200, 120)
                                         << QRect(100, 100, 100, 20) << QLine(0, 0, 100, 20) << QSize(100, 20)
                                         << "101.9804";
-    QTest::newRow("upright, box as wide as the pen") << false << 100 << QPoint() << QPoint(100, 100)
-                                                     << QPoint(100, 150) << QRect(100, 100, 2, 50)
-                                                     << QLine(0, 0, 0, 50) << QSize(2, 50) << "50.0000";
+    QTest::newRow("upright, box as wide as the pen")
+        << false << 100 << QPoint() << QPoint(100, 100) << QPoint(100, 150) << QRect(100, 100, 2, 50)
+        << QLine(0, 0, 0, 50) << QSize(2, 50) << "50.0000";
     QTest::newRow("drawn up and left") << false << 100 << QPoint() << QPoint(300, 200) << QPoint(200, 150)
                                        << QRect(200, 150, 100, 50) << QLine(100, 50, 0, 0) << QSize(100, 50)
                                        << "111.8034";
@@ -351,8 +355,7 @@ void TestMeasuring::lines()
     QCOMPARE(r["SECTIONID"].toInt(), m_section);
     QCOMPARE(dec(r["QTY"]), qty);
     QCOMPARE(QRect(r["POSITIONX"].toInt(), r["POSITIONY"].toInt(), r["WIDTH"].toInt(), r["HEIGHT"].toInt()), stored);
-    QCOMPARE(QLine(r["STARTPOINTX"].toInt(), r["STARTPOINTY"].toInt(), r["ENDPOINTX"].toInt(),
-                   r["ENDPOINTY"].toInt()),
+    QCOMPARE(QLine(r["STARTPOINTX"].toInt(), r["STARTPOINTY"].toInt(), r["ENDPOINTX"].toInt(), r["ENDPOINTY"].toInt()),
              local);
     QCOMPARE(QSize(r["LINELENGTH"].toInt(), r["DROPLENGTH"].toInt()), drawn);
     QCOMPARE(r["STROKEBRUSHTHICKNESS"].toInt(), 2);
@@ -384,8 +387,7 @@ void TestMeasuring::lines()
     row.ID = 99;
     row.SHAPETYPE = 0;
     row.POSITIONX = stored.x(), row.POSITIONY = stored.y(), row.WIDTH = stored.width(), row.HEIGHT = stored.height();
-    row.STARTPOINTX = local.x1(), row.STARTPOINTY = local.y1(), row.ENDPOINTX = local.x2(),
-    row.ENDPOINTY = local.y2();
+    row.STARTPOINTX = local.x1(), row.STARTPOINTY = local.y1(), row.ENDPOINTX = local.x2(), row.ENDPOINTY = local.y2();
     TPlanObjects again;
     auto *reloaded = static_cast<TVexaLine *>(again.DrawShape(row, m_view->transform()));
     QCOMPARE(reloaded->BoundsRect().topLeft(), line->BoundsRect().topLeft());
@@ -418,8 +420,8 @@ void TestMeasuring::markers_data()
     QTest::addColumn<QRect>("shown");
     QTest::addColumn<QRect>("stored");
     QTest::addColumn<QString>("qty");
-    QTest::newRow("count at 100 %") << int(TTool::Count) << 100 << QPoint() << QPoint(50, 60)
-                                    << QRect(50, 60, 12, 12) << QRect(50, 60, 12, 12) << "1.0000";
+    QTest::newRow("count at 100 %") << int(TTool::Count) << 100 << QPoint() << QPoint(50, 60) << QRect(50, 60, 12, 12)
+                                    << QRect(50, 60, 12, 12) << "1.0000";
     QTest::newRow("count at 200 % scrolled") << int(TTool::Count) << 200 << QPoint(100, 40) << QPoint(50, 60)
                                              << QRect(50, 60, 24, 24) << QRect(75, 50, 12, 12) << "1.0000";
     QTest::newRow("drop takes the depth") << int(TTool::Drop) << 100 << QPoint() << QPoint(50, 60)
@@ -449,9 +451,9 @@ void TestMeasuring::markers()
     QCOMPARE(it[0]["LINETYPE"].toInt(), 0);
     QCOMPARE(dec(it[0]["QTY"]), qty);
     QCOMPARE(it[0]["STROKEBRUSHTHICKNESS"].toInt(), 2);
-    QCOMPARE(QRect(it[0]["POSITIONX"].toInt(), it[0]["POSITIONY"].toInt(), it[0]["WIDTH"].toInt(),
-                   it[0]["HEIGHT"].toInt()),
-             stored);
+    QCOMPARE(
+        QRect(it[0]["POSITIONX"].toInt(), it[0]["POSITIONY"].toInt(), it[0]["WIDTH"].toInt(), it[0]["HEIGHT"].toInt()),
+        stored);
     QCOMPARE(dec(groups().value(0)["QTY"]), qty);
     const TVexaCircle *c = m_view->objects().FCircles.Last();
     QVERIFY(c);
@@ -472,14 +474,21 @@ void TestMeasuring::descriptions_data()
     const int none = int(TSelectedGrid::NoGridSelected);
     const QString noItem = QStringLiteral("No database item selected");
     QTest::newRow("segment takes the Desc text") << int(TTool::Line) << true << none << noItem << noItem << "" << 0;
-    QTest::newRow("marker never does") << int(TTool::Count) << true << none << noItem << "Count_Item_%1" << "" << 0;
-    QTest::newRow("no db item, no text") << int(TTool::Drop) << false << none << "" << "Drop_Item_%1" << "" << 0;
-    QTest::newRow("no db item, typed text") << int(TTool::Path) << false << none << "Cable tray" << "Cable tray" << ""
-                                            << 0;
+    QTest::newRow("marker never does") << int(TTool::Count) << true << none << noItem << "Count_Item_%1"
+                                       << "" << 0;
+    QTest::newRow("no db item, no text") << int(TTool::Drop) << false << none << ""
+                                         << "Drop_Item_%1"
+                                         << "" << 0;
+    QTest::newRow("no db item, typed text") << int(TTool::Path) << false << none << "Cable tray"
+                                            << "Cable tray"
+                                            << "" << 0;
     QTest::newRow("part, Desc cleared") << int(TTool::Count) << true << int(TSelectedGrid::Part) << ""
-                                        << "Acme CT100 Cable tie" << "UN-7" << 0;
-    QTest::newRow("assembly keeps the typed text") << int(TTool::Area) << true << int(TSelectedGrid::Assembly)
-                                                   << "Wall, 2 coats" << "Wall, 2 coats" << "" << 5;
+                                        << "Acme CT100 Cable tie"
+                                        << "UN-7" << 0;
+    QTest::newRow("assembly keeps the typed text")
+        << int(TTool::Area) << true << int(TSelectedGrid::Assembly) << "Wall, 2 coats"
+        << "Wall, 2 coats"
+        << "" << 5;
 }
 
 void TestMeasuring::descriptions()
@@ -544,9 +553,9 @@ void TestMeasuring::pathOfThreeClicks()
     QList<Row> it = items();
     QCOMPARE(it.size(), 2);
     QCOMPARE(dec(it[0]["QTY"]), QStringLiteral("200.0225"));
-    QCOMPARE(QRect(it[1]["POSITIONX"].toInt(), it[1]["POSITIONY"].toInt(), it[1]["WIDTH"].toInt(),
-                   it[1]["HEIGHT"].toInt()),
-             QRect(300, 100, 2, 150));
+    QCOMPARE(
+        QRect(it[1]["POSITIONX"].toInt(), it[1]["POSITIONY"].toInt(), it[1]["WIDTH"].toInt(), it[1]["HEIGHT"].toInt()),
+        QRect(300, 100, 2, 150));
     QCOMPARE(dec(it[1]["QTY"]), QStringLiteral("150.0000"));
     for (const Row &r : it) {
         QCOMPARE(r["SHAPETYPE"].toInt(), 1);
@@ -585,9 +594,9 @@ void TestMeasuring::chainKeepsItsPlaceThroughZoomAndScroll()
     click(QPoint(540, 170));
     const QList<Row> it = items();
     QCOMPARE(it.size(), 1);
-    QCOMPARE(QRect(it[0]["POSITIONX"].toInt(), it[0]["POSITIONY"].toInt(), it[0]["WIDTH"].toInt(),
-                   it[0]["HEIGHT"].toInt()),
-             QRect(100, 100, 200, 1));
+    QCOMPARE(
+        QRect(it[0]["POSITIONX"].toInt(), it[0]["POSITIONY"].toInt(), it[0]["WIDTH"].toInt(), it[0]["HEIGHT"].toInt()),
+        QRect(100, 100, 200, 1));
     QCOMPARE(dec(it[0]["QTY"]), QStringLiteral("200.0000"));
 }
 
@@ -739,8 +748,7 @@ void TestMeasuring::rightPressDeletes_data()
     QTest::addColumn<QString>("question"); // %1 is the ID of the item pressed
     // On the second segment of the path: the question names that segment.
     QTest::newRow("a whole path") << int(TTool::Path) << true << QPoint(300, 200) << "Delete Path_Item_%1 ? ";
-    QTest::newRow("a path, answered No") << int(TTool::Path) << false << QPoint(300, 200)
-                                         << "Delete Path_Item_%1 ? ";
+    QTest::newRow("a path, answered No") << int(TTool::Path) << false << QPoint(300, 200) << "Delete Path_Item_%1 ? ";
     QTest::newRow("a line") << int(TTool::Line) << true << QPoint(200, 100) << "Delete Line_Item_%1 ?";
     QTest::newRow("a count") << int(TTool::Count) << true << QPoint(104, 104) << "Delete Count_Item_%1 ?";
 }
@@ -897,7 +905,8 @@ void TestMeasuring::failedStoreLeavesNothing()
         m_host->entry.source.grid = TSelectedGrid::Assembly;
         m_host->entry.source.assemblyID = 3;
         m_host->kitRows = [this](int kit, int itemId, int objId, const Decimal &qty) -> int {
-            m_dm->AddPlanItemAssDetail(itemId, objId, kit, Decimal::fromInt(2), Decimal(), QStringLiteral("UN1"), QStringLiteral("Each"), qty);
+            m_dm->AddPlanItemAssDetail(itemId, objId, kit, Decimal::fromInt(2), Decimal(), QStringLiteral("UN1"),
+                                       QStringLiteral("Each"), qty);
             throw AppError(QStringLiteral("no parts"));
         };
     }
