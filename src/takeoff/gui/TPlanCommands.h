@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PlanScales.h"
-
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -92,8 +90,6 @@ public:
 private:
     void wire();
     TdmPlan &dm() const;
-    // The drawing-sheet rows, read once.
-    const QList<TPlanSize> &planSizes();
     // Opens the current section's items, groups, shapes and assembly rows.
     void openSection();
     // Points the section selector at the current section row and opens it.
@@ -107,5 +103,4 @@ private:
     TfrmMain &FMain;
     qint64 m_storedImageKey = 0;
     QString m_importPage; // "Page 2 of 4" while the extractor's pages are imported
-    std::optional<QList<TPlanSize>> m_sizes;
 };

@@ -135,27 +135,6 @@ void TPlanCommands::wire()
     connect(&dm().qryItemGroup, &Dataset::currentChanged, this, [this] { dsItemGroupDataChange(); });
 }
 
-const QList<TPlanSize> &TPlanCommands::planSizes()
-{
-    if (!m_sizes) {
-        QList<TPlanSize> sizes;
-        QSqlQuery q = Db::exec(
-            QStringLiteral("Select Sheet, Letter, M_Length, M_Width, I_Length, I_Width From PlanSize Order By ID"));
-        while (q.next()) {
-            TPlanSize s;
-            s.Sheet = q.value(0).toString().trimmed();
-            s.Letter = q.value(1).toString().trimmed();
-            s.M_Length = Decimal::fromVariant(q.value(2)).toDouble();
-            s.M_Width = Decimal::fromVariant(q.value(3)).toDouble();
-            s.I_Length = Decimal::fromVariant(q.value(4)).toDouble();
-            s.I_Width = Decimal::fromVariant(q.value(5)).toDouble();
-            sizes.append(s);
-        }
-        m_sizes = sizes;
-    }
-    return *m_sizes;
-}
-
 // --- Opening and saving ----------------------------------------------------------------------------
 
 void TPlanCommands::imageStored()
@@ -214,7 +193,7 @@ void TPlanCommands::OpenPlan(int planId)
         AssignImageFieldToIPlan(blob);
     // 4 and 6. Size and scale need the image's size; a stored calibration wins over them.
     const std::optional<QString> sizeMessage =
-        FMain.FCalibration.restorePlanSetting(stored, view->image().size(), planSizes());
+        FMain.FCalibration.restorePlanSetting(stored, view->image().size(), FMain.PlanSheets());
     FMain.ShowPlanSettings();
     if (sizeMessage)
         prompts().information(*sizeMessage);
