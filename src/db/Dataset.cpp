@@ -845,6 +845,9 @@ void Dataset::applyOne(const Record &r)
                 marks.append(QStringLiteral("?"));
             sql = QStringLiteral("Insert Into %1 (%2) Values (%3)")
                       .arg(m_updateTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            // The generated key comes back with the insert, so the row need not be read again.
+            if (!m_generatedField.isEmpty() && hasField(m_generatedField) && cols.contains(m_generatedField, Qt::CaseInsensitive))
+                sql += QStringLiteral(" Returning ") + m_generatedField;
         } else if (r.status == Status::Modified) {
             if (set.isEmpty())
                 return;
@@ -868,6 +871,9 @@ void Dataset::applyOne(const Record &r)
     }
     if (!q.exec())
         Db::raise(q.lastError());
+    r.generated = QVariant();
+    if (r.status == Status::Inserted && q.isSelect() && q.next())
+        r.generated = q.value(0);
     // An update or delete that matched nothing did not write the row.
     if (r.status != Status::Inserted && q.numRowsAffected() == 0)
         throw DbError(QStringLiteral("%1: Record not found or changed by another user").arg(m_name));
@@ -904,7 +910,18 @@ int Dataset::applyUpdates(int maxErrors)
 void Dataset::commitUpdates()
 {
     m_deleted.clear();
-    for (const RecordPtr &r : m_rows) {
+    const int gen = m_generatedField.isEmpty() ? -1 : fieldIndex(m_generatedField);
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const RecordPtr &r = m_rows[i];
+        if (r->status == Status::Inserted && gen >= 0 && r->generated.isValid()) {
+            r->values[gen] = r->generated;
+            const auto pos = std::find(m_visible.begin(), m_visible.end(), i);
+            if (pos != m_visible.end()) {
+                const int row = int(pos - m_visible.begin());
+                emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+            }
+        }
+        r->generated = QVariant();
         r->status = Status::Unchanged;
         r->original.clear();
         r->changeSeq = 0;

@@ -137,7 +137,8 @@ public:
     // (their messages in lastApplyErrors). The cache itself is left as it is.
     int applyUpdates(int maxErrors = -1);
     const QStringList &lastApplyErrors() const { return m_applyErrors; }
-    // The changes are in the database: forget them.
+    // The changes are in the database: forget them. Inserted rows take the keys the database
+    // generated for them.
     void commitUpdates();
     // Puts every row back as it was read.
     void cancelUpdates();
@@ -189,6 +190,7 @@ private:
         Status status = Status::Unchanged;
         quint64 changeSeq = 0; // order in which changes were posted
         quint64 ordinal = 0;   // order in which the row was read
+        mutable QVariant generated; // the key the database gave an inserted row, until committed
     };
     using RecordPtr = std::shared_ptr<Record>;
 

@@ -155,9 +155,12 @@ void TestDataset::insertGetsGeneratedIdOnRefresh()
     QVERIFY(ds.asInt(QStringLiteral("ID")) < 0);
     Db::writeStep([&] { QCOMPARE(ds.applyUpdates(), 0); });
     ds.commitUpdates();
+    // The generated key arrives with the insert.
+    const int id = ds.asInt(QStringLiteral("ID"));
+    QCOMPARE(Db::scalar(QStringLiteral("Select ID From T Where CODE = 'NEW1'")).toInt(), id);
     ds.refresh();
     QCOMPARE(ds.recordCount(), 1);
-    QVERIFY(ds.asInt(QStringLiteral("ID")) > 600);
+    QCOMPARE(ds.asInt(QStringLiteral("ID")), id);
     QCOMPARE(ds.asDecimal(QStringLiteral("QTY")).toString(), QStringLiteral("1.5000"));
 }
 

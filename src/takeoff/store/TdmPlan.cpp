@@ -51,15 +51,15 @@ TdmPlan::TdmPlan(QObject *parent) : QObject(parent)
 
     qryPlan.setUpdateTable(QStringLiteral("Plans"));
     qryPlan.setGeneratedField(QStringLiteral("ID"));
-    hookCached(qryPlan, false);
+    hookCached(qryPlan, false, true);
 
     qrySection.setUpdateTable(QStringLiteral("PlanSection"));
     qrySection.setGeneratedField(QStringLiteral("ID"));
-    hookCached(qrySection, false);
+    hookCached(qrySection, false, true);
 
     qryDetail.setUpdateTable(QStringLiteral("PlanItem"));
     qryDetail.setIndexFieldNames({QStringLiteral("ITEMNO")});
-    hookCached(qryDetail, true);
+    hookCached(qryDetail, true, false);
 
     qryItemGroup.setUpdateTable(QStringLiteral("PlanItemGroup"));
     qryItemGroup.setGeneratedField(QStringLiteral("ID"));
@@ -67,14 +67,14 @@ TdmPlan::TdmPlan(QObject *parent) : QObject(parent)
         const QVariant v = r.value(QStringLiteral("ISREMOVEDAREA"));
         return v.isNull() || v.toInt() != 1;
     });
-    hookCached(qryItemGroup, true);
+    hookCached(qryItemGroup, true, false);
 
     qryDetailAss.setUpdateTable(QStringLiteral("PlanAss"));
     qryDetailAss.setGeneratedField(QStringLiteral("ID"));
-    hookCached(qryDetailAss, true);
+    hookCached(qryDetailAss, true, false);
 
     qryDefault.setUpdateTable(QStringLiteral("Defaults_Plan"));
-    hookCached(qryDefault, false);
+    hookCached(qryDefault, false, true);
 
     for (Dataset *ds : {&qryDetail, &qryItemGroup, &qryDetailAss}) {
         for (const char *f : {"QTY", "COST", "FIT", "PLANQTY"})
@@ -92,7 +92,7 @@ TdmPlan::~TdmPlan()
     }
 }
 
-void TdmPlan::hookCached(Dataset &ds, bool discardEmptyId)
+void TdmPlan::hookCached(Dataset &ds, bool discardEmptyId, bool reread)
 {
     if (discardEmptyId) {
         ds.beforePost = [](Dataset &d) {
@@ -102,14 +102,17 @@ void TdmPlan::hookCached(Dataset &ds, bool discardEmptyId)
             }
         };
     }
-    ds.afterPost = [](Dataset &d) {
+    // Written at once; generated keys come back with the insert. The short lists are read again
+    // for their order; the item, group and assembly lists of a section are not, so a click on a
+    // plan with thousands of items costs one insert rather than reading them all. A refused write
+    // stays in the cache (a re-read would lose it) and is offered again when the list closes.
+    const auto written = [reread](Dataset &d) {
         connectionModule().ApplyUpdates(d);
-        d.refresh();
+        if (reread && !d.hasCachedChanges())
+            d.refresh();
     };
-    ds.afterDelete = [](Dataset &d) {
-        connectionModule().ApplyUpdates(d);
-        d.refresh();
-    };
+    ds.afterPost = written;
+    ds.afterDelete = written;
     ds.beforeClose = [](Dataset &d) {
         if (DataModuleConnection && Db::connection().isOpen())
             DataModuleConnection->CommitCache(d, false);

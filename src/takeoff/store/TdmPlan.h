@@ -141,7 +141,7 @@ public:
 
 private:
     void openDataset(Dataset &ds, const QString &errorText);
-    void hookCached(Dataset &ds, bool discardEmptyId);
+    void hookCached(Dataset &ds, bool discardEmptyId, bool reread);
     int sectionForWrite() const { return FPlanSectionID < 0 ? 0 : FPlanSectionID; }
     QVariantMap scope() const;
 };
