@@ -7,6 +7,7 @@
 #include "AppError.h"
 #include "Calibration.h"
 #include "Db.h"
+#include "Measuring.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
 #include "PlanImage.h"
@@ -333,6 +334,9 @@ void TPlanCommands::chooseCurrentSection()
 void TPlanCommands::dbluSectionCloseUp()
 {
     TdmPlan &d = dm();
+    // A path or area being drawn gets its quantity while its own section is still current.
+    if (FMain.measuring())
+        FMain.measuring()->toolEntered();
     const QVariant key = FMain.controls().dbluSection->keyValue();
     d.FPlanSectionID = key.isValid() && !key.isNull() ? key.toInt() : 0;
     // The section list stands on the chosen section too.
@@ -357,6 +361,8 @@ void TPlanCommands::AddNewSection(const QString &name)
     if (!FMain.CheckProjectOpen())
         return;
     TdmPlan &d = dm();
+    if (FMain.measuring())
+        FMain.measuring()->toolEntered();
     // A section belongs to a plan; without one there is nothing to add it to.
     if (d.FPlanID <= 0)
         return;
@@ -382,6 +388,8 @@ void TPlanCommands::DeleteSection()
     TdmPlan &d = dm();
     if (d.FPlanSectionID <= 0)
         return;
+    if (FMain.measuring())
+        FMain.measuring()->toolEntered();
     if (!prompts().yes(QStringLiteral("Are you sure you wish to Delete this Section ?")))
         return;
     d.deleteSection(d.FPlanSectionID);

@@ -6,6 +6,7 @@
 #include "AppError.h"
 #include "ColourBox.h"
 #include "Db.h"
+#include "Measuring.h"
 #include "DbLookupCombo.h"
 #include "PlanView.h"
 #include "Prompts.h"
@@ -176,6 +177,9 @@ void TfrmMain::OpenFiles(int planId, bool openPlan)
 void TfrmMain::CloseAllFiles()
 {
     TdmPlan &dm = *FdmPlan;
+    // A path or area being drawn gets its quantity while its section is still current.
+    if (FMeasuring && !dm.FProject.isEmpty())
+        FMeasuring->toolEntered();
     FRibbon->setCaption(QString());
     if (!dm.FProject.isEmpty()) {
         Db::writeStep([&] {
@@ -204,6 +208,8 @@ void TfrmMain::CloseAllFiles()
 void TfrmMain::CloseDetailSavePlan()
 {
     TdmPlan &dm = *FdmPlan;
+    if (FMeasuring && !dm.FProject.isEmpty())
+        FMeasuring->toolEntered();
     // Whatever happens on the way, no plan is current afterwards.
     const auto noPlan = qScopeGuard([&dm] {
         dm.FPlanID = -1;

@@ -3,6 +3,7 @@
 #include "DataModuleConnection.h"
 #include "Db.h"
 #include "DbGrid.h"
+#include "DbLookupCombo.h"
 #include "IniFile.h"
 #include "Measuring.h"
 #include "PlanView.h"
@@ -79,6 +80,8 @@ private slots:
     void measuringWithTheButtons();
     void kitItemStoresItsComponents();
     void cutAreaCommand();
+    void pathInProgressEndsWithItsSection_data();
+    void pathInProgressEndsWithItsSection();
     void commandsWithoutAProject_data();
     void commandsWithoutAProject();
 
@@ -509,6 +512,44 @@ void TestMeasureWindow::snapBox()
 }
 
 // The tools as the user works them: buttons clicked (taking the focus), the plan clicked.
+void TestMeasureWindow::pathInProgressEndsWithItsSection_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another section") << "section";
+    QTest::newRow("project closed") << "close";
+}
+
+void TestMeasureWindow::pathInProgressEndsWithItsSection()
+{
+    QFETCH(QString, change);
+    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Select 'P1', Max(ID), 'Walls' "
+                            "From Plans"));
+    const int walls = Db::scalar(QStringLiteral("Select ID From PlanSection Where Description = 'Walls'")).toInt();
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    TPlanCalibration &cal = m_w->FCalibration;
+    cal.FCalibrationFactorX = cal.FCalibrationFactorY = cal.FCalibrationFactorXY = 100;
+    cal.FCalibratedX = cal.FCalibratedY = cal.FUseCalibration = true;
+    const int first = m_w->dmPlan()->FPlanSectionID;
+    QVERIFY(first != walls);
+    clickButton(c.rbPath);
+    click(QPoint(100, 100));
+    click(QPoint(300, 100));
+    click(QPoint(300, 250));
+    // The path is still being drawn when its section goes away.
+    if (change == QLatin1String("section")) {
+        c.dbluSection->setKeyValue(walls);
+        emit c.dbluSection->closeUp();
+        QCOMPARE(m_w->dmPlan()->FPlanSectionID, walls);
+    } else {
+        m_w->CloseAllFiles();
+    }
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Where SectionID = %1").arg(first)),
+             QStringList{"350.0000"});
+    QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From PlanItemGroup Where SectionID = %1").arg(walls)).toInt(),
+             0);
+}
+
 void TestMeasureWindow::measuringWithTheButtons()
 {
     openWindow();
