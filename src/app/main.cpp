@@ -2,6 +2,7 @@
 #include "DataModuleConnection.h"
 #include "Db.h"
 #include "QtPrompts.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "TfrmDefault.h"
 #include "TfrmMain.h"
@@ -38,7 +39,9 @@ static void wireWindows(TfrmMain &w)
 
 int main(int argc, char *argv[])
 {
+    QuitSignals::blockInEveryThread();
     QApplication app(argc, argv);
+    QuitSignals quitSignals;
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
     QApplication::setApplicationVersion(QStringLiteral(QVX_VERSION));
 
@@ -67,6 +70,7 @@ int main(int argc, char *argv[])
                     window.raise();
                     window.activateWindow();
                 });
+                QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &QWidget::close);
                 window.showMaximized();
                 // The start-up benchmark measures up to the first shown window.
                 if (qEnvironmentVariableIsSet("QVX_QUIT_WHEN_SHOWN"))
