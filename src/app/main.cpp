@@ -12,6 +12,7 @@
 #include "WindowHelp.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 // The windows the main window opens for its commands.
@@ -71,6 +72,9 @@ int main(int argc, char *argv[])
                     window.activateWindow();
                 });
                 QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &QWidget::close);
+                // Without a window manager "maximised" means nothing: take the screen's working area.
+                if (QScreen *screen = window.screen())
+                    window.setGeometry(screen->availableGeometry());
                 window.showMaximized();
                 // The start-up benchmark measures up to the first shown window.
                 if (qEnvironmentVariableIsSet("QVX_QUIT_WHEN_SHOWN"))
