@@ -324,6 +324,7 @@ private:
     void openResource(const QString &address);
     HelpWindow *helpWindow();
     void pageChanged();
+    void openChosenProject(const std::function<std::optional<QString>(QWidget *)> &dialog, QAction *command);
     void createCatalogue(); // TfrmMainCatalogue.cpp
     void wireMeasuring();   // TfrmMainMeasure.cpp
     void wireCalibration(); // TfrmMainCalibration.cpp

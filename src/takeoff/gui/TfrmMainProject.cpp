@@ -6,8 +6,8 @@
 #include "AppError.h"
 #include "ColourBox.h"
 #include "Db.h"
-#include "Measuring.h"
 #include "DbLookupCombo.h"
+#include "Measuring.h"
 #include "PlanView.h"
 #include "Prompts.h"
 #include "Ribbon.h"
@@ -229,31 +229,23 @@ void TfrmMain::CloseDetailSavePlan()
 
 void TfrmMain::NewProject()
 {
-    if (!newProjectDialog) {
-        notAvailable(FActions.acNewProject);
-        return;
-    }
-    CloseAllFiles();
-    const std::optional<QString> project = newProjectDialog(this);
-    TdmPlan &dm = *FdmPlan;
-    dm.FPlanID = -1;
-    dm.FPlanSectionID = 0;
-    if (project && !project->isEmpty()) {
-        dm.FProject = *project;
-        OpenFiles(-1, true);
-    } else {
-        dm.FProject.clear();
-    }
+    openChosenProject(newProjectDialog, FActions.acNewProject);
 }
 
 void TfrmMain::OpenProject()
 {
-    if (!openProjectDialog) {
-        notAvailable(FActions.acOpenProject);
+    openChosenProject(openProjectDialog, FActions.acOpenProject);
+}
+
+// New and Open: close the open project, let the window choose, open what it chose.
+void TfrmMain::openChosenProject(const std::function<std::optional<QString>(QWidget *)> &dialog, QAction *command)
+{
+    if (!dialog) {
+        notAvailable(command);
         return;
     }
     CloseAllFiles();
-    const std::optional<QString> project = openProjectDialog(this);
+    const std::optional<QString> project = dialog(this);
     TdmPlan &dm = *FdmPlan;
     dm.FPlanID = -1;
     dm.FPlanSectionID = 0;

@@ -4,7 +4,8 @@
 #include "Db.h"
 #include "Prompts.h"
 
-namespace {
+namespace
+{
 
 // Every Plans column but the two images: a project's plans are listed without reading their
 // drawings, and the current plan's image is read on its own when the plan opens.
@@ -85,8 +86,8 @@ TdmPlan::TdmPlan(QObject *parent) : QObject(parent)
 TdmPlan::~TdmPlan()
 {
     // Nothing is written on the way out when the connection is already gone.
-    for (Dataset *ds : {&qryHeader, &qryPlan, &qrySection, &qryDetail, &qryItemGroup, &qryDetailAss, &qryDefault,
-                        &qryPlanSize}) {
+    for (Dataset *ds :
+         {&qryHeader, &qryPlan, &qrySection, &qryDetail, &qryItemGroup, &qryDetailAss, &qryDefault, &qryPlanSize}) {
         ds->beforeClose = nullptr;
         ds->close();
     }
@@ -137,6 +138,17 @@ void TdmPlan::openDataset(Dataset &ds, const QString &errorText)
     }
 }
 
+void TdmPlan::openInSection(Dataset &ds, const QString &sql, const QString &project, int planId, int sectionId,
+                            const QString &errorText)
+{
+    ds.close();
+    ds.setSql(sql);
+    ds.setParam(QStringLiteral("Project"), project);
+    ds.setParam(QStringLiteral("PlanID"), planId);
+    ds.setParam(QStringLiteral("SectionID"), sectionId);
+    openDataset(ds, errorText);
+}
+
 void TdmPlan::SelectHeader(const QString &project)
 {
     qryHeader.close();
@@ -160,8 +172,8 @@ void TdmPlan::SelectPlans(const QString &project)
 void TdmPlan::SelectPlanSections(const QString &project, int planId)
 {
     qrySection.close();
-    qrySection.setSql(QStringLiteral(
-        "Select * From PlanSection Where Project = :Project And PlanID = :PlanID Order By Description"));
+    qrySection.setSql(
+        QStringLiteral("Select * From PlanSection Where Project = :Project And PlanID = :PlanID Order By Description"));
     qrySection.setParam(QStringLiteral("Project"), project);
     qrySection.setParam(QStringLiteral("PlanID"), planId);
     openDataset(qrySection, QStringLiteral("Error Opening Section"));
@@ -171,41 +183,34 @@ void TdmPlan::SelectPlanSections(const QString &project, int planId)
 
 void TdmPlan::SelectPlanItems(const QString &project, int planId, int sectionId)
 {
-    qryDetail.close();
-    qryDetail.setSql(QStringLiteral(
-        "Select ID, Project,SectionID, Un, PlanID, Kit, KitID, ShapeType, ItemNo, MultiLineID, StrokeFillColor, "
-        "StrokeBrushColor , StrokeBrushThickness, LineType, LineLength, DropLength, PositionX, PositionY, Width, "
-        "Height, Caption_PositionX, Caption_PositionY , Description, Qty, STARTPOINTX, STARTPOINTY, ENDPOINTY, "
-        "ENDPOINTX, Cost, Fit, IsRemovedArea, ParentID, UOM  From PlanItem Where Project = :Project And PlanID = "
-        ":PlanID And SectionID = :SectionID Order By ID"));
-    qryDetail.setParam(QStringLiteral("Project"), project);
-    qryDetail.setParam(QStringLiteral("PlanID"), planId);
-    qryDetail.setParam(QStringLiteral("SectionID"), sectionId);
-    openDataset(qryDetail, QStringLiteral("Error Opening Detail"));
+    openInSection(
+        qryDetail,
+        QStringLiteral(
+            "Select ID, Project,SectionID, Un, PlanID, Kit, KitID, ShapeType, ItemNo, MultiLineID, StrokeFillColor, "
+            "StrokeBrushColor , StrokeBrushThickness, LineType, LineLength, DropLength, PositionX, PositionY, Width, "
+            "Height, Caption_PositionX, Caption_PositionY , Description, Qty, STARTPOINTX, STARTPOINTY, ENDPOINTY, "
+            "ENDPOINTX, Cost, Fit, IsRemovedArea, ParentID, UOM  From PlanItem Where Project = :Project And PlanID = "
+            ":PlanID And SectionID = :SectionID Order By ID"),
+        project, planId, sectionId, QStringLiteral("Error Opening Detail"));
 }
 
 void TdmPlan::SelectPlanItemGroups(const QString &project, int planId, int sectionId)
 {
-    qryItemGroup.close();
-    qryItemGroup.setSql(QStringLiteral(
-        "Select ID, Project, PlanID, SectionID, ItemID, ObjID, KitID, Un, ShapeType, Description, Qty, Cost, Fit, "
-        "IsMultiline, IsRemovedArea, ParentID, UOM  From PlanItemGroup Where Project = :Project And PlanID = "
-        ":PlanID And SectionID = :SectionID Order By ID"));
-    qryItemGroup.setParam(QStringLiteral("Project"), project);
-    qryItemGroup.setParam(QStringLiteral("PlanID"), planId);
-    qryItemGroup.setParam(QStringLiteral("SectionID"), sectionId);
-    openDataset(qryItemGroup, QStringLiteral("Error Opening Groups"));
+    openInSection(
+        qryItemGroup,
+        QStringLiteral(
+            "Select ID, Project, PlanID, SectionID, ItemID, ObjID, KitID, Un, ShapeType, Description, Qty, Cost, Fit, "
+            "IsMultiline, IsRemovedArea, ParentID, UOM  From PlanItemGroup Where Project = :Project And PlanID = "
+            ":PlanID And SectionID = :SectionID Order By ID"),
+        project, planId, sectionId, QStringLiteral("Error Opening Groups"));
 }
 
 void TdmPlan::SelectPlanAss(const QString &project, int planId, int sectionId)
 {
-    qryDetailAss.close();
-    qryDetailAss.setSql(QStringLiteral("Select * From PlanAss Where Project = :Project And PlanID = :PlanID And "
-                                       "SectionID = :SectionID Order By ID "));
-    qryDetailAss.setParam(QStringLiteral("Project"), project);
-    qryDetailAss.setParam(QStringLiteral("PlanID"), planId);
-    qryDetailAss.setParam(QStringLiteral("SectionID"), sectionId);
-    openDataset(qryDetailAss, QStringLiteral("Error Opening Detail Assembly"));
+    openInSection(qryDetailAss,
+                  QStringLiteral("Select * From PlanAss Where Project = :Project And PlanID = :PlanID And "
+                                 "SectionID = :SectionID Order By ID "),
+                  project, planId, sectionId, QStringLiteral("Error Opening Detail Assembly"));
 }
 
 void TdmPlan::SelectDefaults()
@@ -232,8 +237,7 @@ int TdmPlan::GetNextPlanItemID()
 
 QString TdmPlan::GetPartTOM(const QString &un)
 {
-    return Db::scalar(QStringLiteral("Select TOM\nFrom Part\nWhere UN = :UN"), {{QStringLiteral("UN"), un}})
-        .toString();
+    return Db::scalar(QStringLiteral("Select TOM\nFrom Part\nWhere UN = :UN"), {{QStringLiteral("UN"), un}}).toString();
 }
 
 void TdmPlan::AddPlanItem(const TPlanItemData &item)
@@ -447,8 +451,8 @@ void TdmPlan::DeletePlanGroupItems(int number, const QString &column)
             // A cut-out gives its area back to the area it was cut from, exactly.
             const int parent = q.value(1).toInt();
             const Decimal cut = Decimal::fromVariant(q.value(2));
-            const Decimal parentQty = Decimal::fromVariant(
-                Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"), {{QStringLiteral("ID"), parent}}));
+            const Decimal parentQty = Decimal::fromVariant(Db::scalar(
+                QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"), {{QStringLiteral("ID"), parent}}));
             Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
                      {{QStringLiteral("Qty"), (parentQty + cut).toVariant()}, {QStringLiteral("ID"), parent}});
         }

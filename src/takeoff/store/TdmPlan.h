@@ -141,6 +141,9 @@ public:
 
 private:
     void openDataset(Dataset &ds, const QString &errorText);
+    // Opens one of a section's lists with its statement and the section's keys.
+    void openInSection(Dataset &ds, const QString &sql, const QString &project, int planId, int sectionId,
+                       const QString &errorText);
     void hookCached(Dataset &ds, bool discardEmptyId, bool reread);
     int sectionForWrite() const { return FPlanSectionID < 0 ? 0 : FPlanSectionID; }
     QVariantMap scope() const;
