@@ -407,17 +407,20 @@ void TdmPlan::PopulatePlanItemGroups(const QString &tool, const TAreaResult *are
     SelectPlanItemGroups(FProject, FPlanID, FPlanSectionID);
 }
 
+void TdmPlan::deleteInScope(const QString &table, const QString &column, int number)
+{
+    QVariantMap p = scope();
+    p.insert(QStringLiteral("N"), number);
+    Db::exec(QStringLiteral("Delete From %1 Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID "
+                            "And %2 = :N")
+                 .arg(table, column),
+             p);
+}
+
 void TdmPlan::DeletePlanItem(int number, const QString &column)
 {
     const QString col = itemColumn(column);
-    Db::writeStep([&] {
-        QVariantMap p = scope();
-        p.insert(QStringLiteral("N"), number);
-        Db::exec(QStringLiteral("Delete From PlanItem Where Project = :Project And PlanID = :PlanID And SectionID "
-                                "= :SectionID And %1 = :N")
-                     .arg(col),
-                 p);
-    });
+    Db::writeStep([&] { deleteInScope(QStringLiteral("PlanItem"), col, number); });
     qryDetail.refresh();
     DeletePlanAss(number, col == QLatin1String("ID") ? QStringLiteral("ItemID") : QStringLiteral("ObjID"));
 }
@@ -425,14 +428,7 @@ void TdmPlan::DeletePlanItem(int number, const QString &column)
 void TdmPlan::DeletePlanAss(int number, const QString &column)
 {
     const QString col = groupColumn(column);
-    Db::writeStep([&] {
-        QVariantMap p = scope();
-        p.insert(QStringLiteral("N"), number);
-        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project And PlanID = :PlanID And SectionID = "
-                                ":SectionID And %1 = :N")
-                     .arg(col),
-                 p);
-    });
+    Db::writeStep([&] { deleteInScope(QStringLiteral("PlanAss"), col, number); });
     if (qryDetailAss.isOpen())
         qryDetailAss.refresh();
 }
@@ -456,14 +452,8 @@ void TdmPlan::DeletePlanGroupItems(int number, const QString &column)
             Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
                      {{QStringLiteral("Qty"), (parentQty + cut).toVariant()}, {QStringLiteral("ID"), parent}});
         }
-        Db::exec(QStringLiteral("Delete From PlanItemGroup Where Project = :Project And PlanID = :PlanID And "
-                                "SectionID = :SectionID And %1 = :N")
-                     .arg(col),
-                 p);
-        Db::exec(QStringLiteral("Delete From PlanAss Where Project = :Project And PlanID = :PlanID And SectionID = "
-                                ":SectionID And %1 = :N")
-                     .arg(col),
-                 p);
+        deleteInScope(QStringLiteral("PlanItemGroup"), col, number);
+        deleteInScope(QStringLiteral("PlanAss"), col, number);
     });
     if (qryItemGroup.isOpen())
         qryItemGroup.refresh();

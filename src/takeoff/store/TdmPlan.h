@@ -145,6 +145,9 @@ private:
     void openInSection(Dataset &ds, const QString &sql, const QString &project, int planId, int sectionId,
                        const QString &errorText);
     void hookCached(Dataset &ds, bool discardEmptyId, bool reread);
+    // Deletes the rows of the current project, plan and section whose column equals the number;
+    // table and column are this module's own names, never outside input.
+    void deleteInScope(const QString &table, const QString &column, int number);
     int sectionForWrite() const { return FPlanSectionID < 0 ? 0 : FPlanSectionID; }
     QVariantMap scope() const;
 };
