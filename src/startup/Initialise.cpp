@@ -60,7 +60,8 @@ TFolders GetFolders()
         f.UpdateDir = f.ProgDir + QStringLiteral("/Update");
         f.UpdateRptDir = f.ProgDir + QStringLiteral("/Update/Rpt");
         f.ExportDir = f.ProgDir + QStringLiteral("/Export");
-        f.ProgramIni = f.ProgDir + QStringLiteral("/iSettings.ini");
+        // Not beside the program: an installed program's folder is shared and not writable.
+        f.ProgramIni = userDataFolder() + QStringLiteral("/Tavrino/iSettings.ini");
     }
     f.VexaIni = f.DataDir + QStringLiteral("/Vexa.ini");
     f.PdfExtractorXml = userDataFolder() + QStringLiteral("/PdfExtractor/setting.xml");

@@ -91,10 +91,19 @@ void TestInitialise::foldersWithoutSharedDocuments()
     qunsetenv("QVX_PROG_DIR");
     QCOMPARE(f.ProgDir, prog.path());
     QCOMPARE(f.ExportDir, prog.path() + "/Export");
-    QCOMPARE(f.ProgramIni, prog.path() + "/iSettings.ini");
     QCOMPARE(f.UpdateDir, prog.path() + "/Update");
     QCOMPARE(f.UpdateRptDir, prog.path() + "/Update/Rpt");
     QVERIFY(QFileInfo(f.ExportDir).isDir());
+    // The settings go to the user's config folder, not beside the program, and are read back
+    // from there.
+    QCOMPARE(f.ProgramIni, env.configHome() + "/Tavrino/iSettings.ini");
+    QVERIFY(IniFile(f.ProgramIni).writeString("fbServer", "Address", "dbhost"));
+    QVERIFY(IniFile(f.ProgramIni).writeString("Database", "VexaEst", "/srv/QX.FDB"));
+    QVERIFY(!QFileInfo::exists(prog.path() + "/iSettings.ini"));
+    const TConnection c = GetConnectionDetails(f.ProgramIni, f.DataDir);
+    QCOMPARE(c.ServerAddress, QStringLiteral("dbhost"));
+    QCOMPARE(c.Database, QStringLiteral("/srv/QX.FDB"));
+    QVERIFY(p.messages().isEmpty());
 }
 
 void TestInitialise::folderThatCannotBeCreated()
