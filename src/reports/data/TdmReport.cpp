@@ -45,6 +45,27 @@ size_t qHash(const ComponentKey &k, size_t seed = 0)
     return qHashMulti(seed, k.PlanID, k.SectionID, k.KitID, k.ByObject, k.Number);
 }
 
+// a × b × c rounded half to even to four decimals, once: a component's cost and time are its
+// object's quantity times the quantity per assembly unit times the unit value, and rounding the
+// component quantity first would move the result by up to half a unit of it.
+Decimal extended(Decimal a, Decimal b, Decimal c)
+{
+    const auto roundedUnits = [](__int128 v, __int128 divisor) {
+        __int128 q = v / divisor;
+        const __int128 r = v % divisor;
+        const __int128 twice = (r < 0 ? -r : r) * 2;
+        if (twice > divisor || (twice == divisor && q % 2 != 0))
+            q += v < 0 ? -1 : 1;
+        return q;
+    };
+    const __int128 ab = __int128(a.units()) * b.units();
+    __int128 abc = 0;
+    if (!__builtin_mul_overflow(ab, __int128(c.units()), &abc))
+        return Decimal::fromUnits(qint64(roundedUnits(abc, __int128(Decimal::kOne) * Decimal::kOne)));
+    // Beyond any real bill of quantities: the product of the first two is rounded first.
+    return Decimal::fromUnits(qint64(roundedUnits(ab, Decimal::kOne))) * c;
+}
+
 ComponentKey keyOf(int planId, int sectionId, int kitId, int objId, int itemId)
 {
     return objId < 1 ? ComponentKey{planId, sectionId, kitId, false, itemId}
@@ -255,21 +276,23 @@ void TdmReport::ConsolidateMaterials(const TReportScope &scope)
                 continue;
             for (const Component &c : *it) {
                 const Decimal q = qty * c.Qty;
+                const Decimal fit = extended(qty, c.Qty, c.Fit);
                 TReportRow *row = acc.byUN(c.UN);
                 if (const PartInfo *part = parts.find(c.UN)) {
+                    const Decimal cost = extended(qty, c.Qty, part->Net2);
                     if (row) {
-                        row->Cost += part->Net2 * q;
+                        row->Cost += cost;
                         row->Qty += q;
-                        row->Fit += c.Fit * q;
+                        row->Fit += fit;
                     } else {
-                        acc.append(TReportRow{0, q, part->Description, c.Fit * q, part->Net2 * q, c.UN, part->TOM});
+                        acc.append(TReportRow{0, q, part->Description, fit, cost, c.UN, part->TOM});
                     }
                 } else if (row) {
                     // Gone from the catalogue: no price to add. What the row already holds stays.
                     row->Qty += q;
-                    row->Fit += c.Fit * q;
+                    row->Fit += fit;
                 } else {
-                    acc.append(TReportRow{0, q, missingComponentText(description, c.UN), c.Fit * q, Decimal(), c.UN,
+                    acc.append(TReportRow{0, q, missingComponentText(description, c.UN), fit, Decimal(), c.UN,
                                           kMissingUOM});
                 }
             }

@@ -217,6 +217,22 @@ void TestReportsData::materialsEdgeCases_data()
         ReportFixture::addComponent(QStringLiteral("Tiny job"), 35, 45, 4301, 0, 1, QStringLiteral("SP002"),
                                     QStringLiteral("0.0001"), QStringLiteral("0.0005"), QStringLiteral("2"));
     });
+    // An assembly component's cost and time are the object's quantity times the quantity per
+    // assembly unit times the price or time, rounded once: 12.5 x 0.3333 x 1999.99 = 8332.4583375
+    // and 12.5 x 0.3333 x 0.75 = 3.1246875. Rounding the component quantity 4.16625 to 4.1662
+    // first would give 8332.3583 (8,332.36 printed) and 3.1246.
+    Db::writeStep([] {
+        ReportFixture::addPart(QStringLiteral("SP010"), QStringLiteral("Distribution board"), QStringLiteral("1999.99"),
+                               QStringLiteral("Each"));
+        ReportFixture::addGroup(QStringLiteral("Board job"), 440, 36, 46, 4400, 0, 3, QString(),
+                                QStringLiteral("Board kit"), QStringLiteral("12.5"), QStringLiteral("700"),
+                                QStringLiteral("1"), QStringLiteral("Each"));
+        ReportFixture::addComponent(QStringLiteral("Board job"), 36, 46, 4400, 0, 3, QStringLiteral("SP010"),
+                                    QStringLiteral("0.3333"), QStringLiteral("0.75"), QStringLiteral("12.5"));
+    });
+    QTest::newRow("component values rounded once")
+        << QStringLiteral("Board job")
+        << QStringList{QStringLiteral("SP010|Distribution board|Each|4.1662|8332.4583|3.1247")};
     QTest::newRow("small values") << QStringLiteral("Tiny job")
                                   << QStringList{QStringLiteral("SP003|Back box 35mm|Each|0.0005|0.0004|0.0000"),
                                                  QStringLiteral("SP002|Socket outlet 13A|Each|0.0002|0.0009|0.0000")};
