@@ -31,6 +31,7 @@ struct PreparedItem {
     int style = -1;      // Text and Image: index into PreparedReport::styles
     QString text;        // Text: as printed
     bool clip = false;   // Text: the text is larger than its bounds
+    double textDy = 0;   // Text: mm the text is moved down inside its bounds
     QImage image;        // Image
     QRectF imageRect;    // Image: where the picture is drawn (may reach outside rect when clipped)
     QLineF line;         // Line

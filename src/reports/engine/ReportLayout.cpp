@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLocale>
+#include <cmath>
 #include <map>
 #include <numeric>
 
@@ -266,6 +267,14 @@ private:
         return m_styles.emplace(&p, int(m_out.styles.size()) - 1).first->second;
     }
 
+    const QFontMetricsF &metrics(int style)
+    {
+        auto fm = m_metrics.find(style);
+        if (fm == m_metrics.end())
+            fm = m_metrics.emplace(style, QFontMetricsF(m_out.styles[style].font, &m_ref)).first;
+        return fm->second;
+    }
+
     // Size in mm that the text needs inside `innerWidth`.
     QSizeF measure(int style, double innerWidth, const QString &text)
     {
@@ -274,14 +283,61 @@ private:
         if (it != m_measured.constEnd())
             return *it;
         const PreparedStyle &st = m_out.styles[style];
-        auto fm = m_metrics.find(style);
-        if (fm == m_metrics.end())
-            fm = m_metrics.emplace(style, QFontMetricsF(st.font, &m_ref)).first;
-        const QRectF r = fm->second.boundingRect(QRectF(0, 0, std::max(0.0, innerWidth) * kUnitsPerMm, 1e9),
+        const QRectF r = metrics(style).boundingRect(QRectF(0, 0, std::max(0.0, innerWidth) * kUnitsPerMm, 1e9),
                                                  st.flags & ~Qt::AlignVertical_Mask, text);
         const QSizeF s(r.width() / kUnitsPerMm, r.height() / kUnitsPerMm);
         m_measured.insert(key, s);
         return s;
+    }
+
+    // Whether the lines of a text of size `need` (mm) reach past the memo's top or bottom edge.
+    // Lines may use the padding above or below them: it is inside the memo, and a line's height
+    // includes the space under the letters.
+    static bool cutVertically(const ReportMemo &m, const QSizeF &need, double height)
+    {
+        const double reach = need.height() + (m.alignment.testFlag(Qt::AlignVCenter) ? 0 : m.padding);
+        return !m.stretch && reach > height + kEps;
+    }
+
+    // Whether a text of size `need` sits inside the memo whole, no wider than the room between
+    // its left and right padding, where the neighbouring columns begin.
+    static bool fits(const ReportMemo &m, const QSizeF &need, double innerWidth, double height)
+    {
+        return need.width() <= innerWidth + kEps && !cutVertically(m, need, height);
+    }
+
+    // The memo's style in the largest font, in steps of a tenth of a point, in which the text
+    // fits; the smallest one when none does.
+    int shrunkStyle(int style, const ReportMemo &m, double innerWidth, double height, const QString &text)
+    {
+        constexpr int kSmallest = 20; // 2 pt
+        const PreparedStyle base = m_out.styles[style];
+        QFont font = base.font;
+        const auto fitsAt = [&](int tenths) {
+            font.setPointSizeF(tenths / 10.0);
+            const QRectF r = QFontMetricsF(font, &m_ref)
+                                 .boundingRect(QRectF(0, 0, std::max(0.0, innerWidth) * kUnitsPerMm, 1e9),
+                                               base.flags & ~Qt::AlignVertical_Mask, text);
+            return fits(m, QSizeF(r.width() / kUnitsPerMm, r.height() / kUnitsPerMm), innerWidth, height);
+        };
+        int best = kSmallest;
+        int lo = kSmallest + 1, hi = int(std::ceil(base.font.pointSizeF() * 10)) - 1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (fitsAt(mid)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        auto it = m_shrunk.find({style, best});
+        if (it != m_shrunk.end())
+            return it->second;
+        PreparedStyle st = base;
+        st.font.setPointSizeF(best / 10.0);
+        m_out.styles.push_back(st);
+        return m_shrunk.emplace(std::make_pair(style, best), int(m_out.styles.size()) - 1).first->second;
     }
 
     // --- Pictures ----------------------------------------------------------------------------
@@ -379,11 +435,22 @@ private:
                 it.text = memoText(m, band.dataset, row);
                 if (!it.text.isEmpty()) {
                     const double inner = o.geometry.width() - 2 * m.padding;
-                    const QSizeF need = measure(it.style, inner, it.text);
+                    QSizeF need = measure(it.style, inner, it.text);
+                    if (m.shrink && !fits(m, need, inner, pl.height)) {
+                        const int base = it.style;
+                        it.style = shrunkStyle(base, m, inner, pl.height, it.text);
+                        need = measure(it.style, inner, it.text);
+                        // A single line at the top stays on the baseline of its neighbours.
+                        if (!m.wordWrap && m.alignment.testFlag(Qt::AlignTop)) {
+                            const double dy = (metrics(base).ascent() - metrics(it.style).ascent()) / kUnitsPerMm;
+                            if (m.padding + dy + need.height() <= pl.height + kEps)
+                                it.textDy = dy;
+                        }
+                    }
                     const double needH = need.height() + 2 * m.padding;
                     if (m.stretch)
                         pl.height = std::max(pl.height, needH);
-                    it.clip = needH > pl.height + kEps || (!m.wordWrap && need.width() > inner + kEps);
+                    it.clip = cutVertically(m, need, pl.height) || (!m.wordWrap && need.width() > inner + kEps);
                 }
             } else if (o.kind() == ObjectKind::Picture) {
                 const auto &p = static_cast<const ReportPicture &>(o);
@@ -516,6 +583,7 @@ private:
     std::map<const ReportMemo *, std::vector<CompiledPart>> m_compiled;
     std::map<const ReportObject *, int> m_styles;
     std::map<int, QFontMetricsF> m_metrics;
+    std::map<std::pair<int, int>, int> m_shrunk; // (style, tenths of a point) -> style
     QHash<QString, ReportNumber> m_totals;
     QHash<QString, QSizeF> m_measured;
     QHash<QString, QImage> m_files;

@@ -83,6 +83,7 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
     bool stretch = false;  // grows to fit its text; the band grows with it
+    bool shrink = false;   // a text too big for the bounds is set in a smaller font, so none is cut
     QString format;        // number pattern for every number the text shows ("#,##0.00")
     QString dateFormat;    // Qt date pattern ("dd/MM/yyyy"); empty: the locale's short format
     QColor color = Qt::black;

@@ -63,7 +63,8 @@ void ReportPainter::paintPage(QPainter &p, int pageIndex)
                 if (st.fill.isValid())
                     p.fillRect(r, st.fill);
                 if (!it.text.isEmpty()) {
-                    const QRectF inner = r.adjusted(st.padding * sx, st.padding * sy, -st.padding * sx, -st.padding * sy);
+                    const QRectF inner = r.adjusted(st.padding * sx, st.padding * sy, -st.padding * sx, -st.padding * sy)
+                                             .translated(0, it.textDy * sy);
                     p.setFont(st.font);
                     p.setPen(st.color);
                     if (it.clip) {

@@ -37,16 +37,18 @@ void addSection(const QString &project, int id, int planId, const QString &descr
               {QStringLiteral("Description"), description}});
 }
 
-void addHeader(const QString &project)
+void addHeader(const QString &project, const QString &client = QStringLiteral("Harbour Homes Ltd"),
+               const QString &site = QStringLiteral("12 Quay Street, Bristol"),
+               const QString &estimator = QStringLiteral("J. Carter"))
 {
     Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Dated, DateRequired, Estimator, Client, Site) "
                             "Values (:Project, :Dated, :DateRequired, :Estimator, :Client, :Site)"),
              {{QStringLiteral("Project"), project},
               {QStringLiteral("Dated"), QDate(2026, 3, 2)},
               {QStringLiteral("DateRequired"), QDate(2026, 4, 17)},
-              {QStringLiteral("Estimator"), QStringLiteral("J. Carter")},
-              {QStringLiteral("Client"), QStringLiteral("Harbour Homes Ltd")},
-              {QStringLiteral("Site"), QStringLiteral("12 Quay Street, Bristol")}});
+              {QStringLiteral("Estimator"), estimator},
+              {QStringLiteral("Client"), client},
+              {QStringLiteral("Site"), site}});
 }
 
 void addKitComponents(const QString &project, int planId, int sectionId, int itemId, int objId, const QString &planQty)
@@ -181,6 +183,35 @@ void createBoqProject()
         addSection(o, 24, 13, QStringLiteral("UnSpecified"));
         addGroup(o, 120, 13, 24, 1050, 8, 1, s(""), s("Double socket kit"), s("7"), s("25.35"), s("1.35"), s("Each"));
         addComponent(o, 13, 24, 1050, 8, 1, s("SP002"), s("5"), s("0.25"), s("7"));
+    });
+}
+
+void createWideProjects()
+{
+    Db::writeStep([] {
+        const auto s = [](const char *t) { return QString::fromUtf8(t); };
+        addPart(s("SP011"), s("配电箱 Main distribution board"), s("6420.9"), s("Each"));
+        const QString c = kCjkProject;
+        addHeader(c, s("北京建筑工程有限公司 Ελληνική Κατασκευή ООО Стройка"), s("上海市浦东新区 世纪大道 88号"),
+                  s("李明"));
+        addPlan(c, 51, s("一层 Ground floor"));
+        addSection(c, 61, 51, s("电力 Power"));
+        addGroup(c, 501, 51, 61, 5001, 0, 0, s("SP011"), s("配电箱 Main distribution board"), s("1000"), s("6420.9"),
+                 s("125.5"), s("Each"));
+        addGroup(c, 502, 51, 61, 5002, 0, 0, s(""), s("Ελληνικά Кириллица testing"), s("1"), s("1.95"), s("0.25"),
+                 s("Hr"));
+
+        addPart(s("WWWWWWWWWWWWW"), s("Switchgear"), s("99999.9999"), s("WWWWWWWWWW"));
+        addPart(s("MMMMMMMMMMMMM"), s("Transformer"), s("99999.9999"), s("MMMMMMMMMM"));
+        const QString w = kWideProject;
+        // The longest names the header holds, in the widest letter.
+        addHeader(w, QString(50, u'W'), QString(50, u'W'), QString(25, u'W'));
+        addPlan(w, 52, s("Ground floor"));
+        addSection(w, 62, 52, s("UnSpecified"));
+        addGroup(w, 511, 52, 62, 5101, 0, 0, s("WWWWWWWWWWWWW"), s("Switchgear"), s("9999.9999"), s("99999.9999"),
+                 s("99999.9999"), s("WWWWWWWWWW"));
+        addGroup(w, 512, 52, 62, 5102, 0, 0, s("MMMMMMMMMMMMM"), s("Transformer"), s("9999.9999"), s("99999.9999"),
+                 s("99999.9999"), s("MMMMMMMMMM"));
     });
 }
 

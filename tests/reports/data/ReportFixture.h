@@ -43,6 +43,17 @@ constexpr int kSectionGeneral = 23;
 
 void createBoqProject();
 
+// Two projects for the widths of printed values and the scripts of names:
+// kCjkProject, client, site and estimator in Chinese, Greek and Cyrillic: SP011
+// "配电箱 Main distribution board" 1000 at 6420.90 (125.5 h) and a free-text "Ελληνικά Кириллица
+// testing" 1 at 1.95 (0.25 h): the cost total is 6,420,901.95, the time total 125,500.25.
+// kWideProject: the longest client, site and estimator names and two parts with the longest
+// numbers and units the fields hold, all in the widest letter, 9999.9999 at 99999.9999 each (the
+// same hours): 999,999,989.00 a row, 1,999,999,978.00 in total.
+inline const QString kCjkProject = QStringLiteral("华南大厦 Tower 7");
+inline const QString kWideProject = QStringLiteral("Widest values");
+void createWideProjects();
+
 // Inserts a PlanItemGroup row.
 void addGroup(const QString &project, int id, int planId, int sectionId, int itemId, int objId, int kitId,
               const QVariant &un, const QString &description, const QString &qty, const QString &cost,

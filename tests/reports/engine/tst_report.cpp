@@ -2,6 +2,7 @@
 #include "ReportFixtures.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,8 @@ private slots:
     void namedObjects();
     void variablesAreNotEvaluated();
     void stretchPushesDown();
+    void shrinkToFit_data();
+    void shrinkToFit();
     void blobPicture_data();
     void blobPicture();
     void cancel();
@@ -359,6 +362,93 @@ void TestReport::stretchPushesDown()
     QCOMPARE(byName(bands[1], "apart").rect.top(), bands[1].rect.top() + 5); // below, but not under it
     QCOMPARE(bands[1].rect.height(), 9 + growth);
     QCOMPARE(bands[1].rect.top(), bands[0].rect.bottom());
+}
+
+void TestReport::shrinkToFit_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("attrs");
+    QTest::addColumn<QString>("size"); // "same", "smaller" or "smallest"
+    QTest::addColumn<bool>("cut");
+
+    const QString total = QStringLiteral("6,420,901.95");
+    QTest::newRow("fits as it is") << 40.0 << total << "wordWrap=\"false\" shrink=\"true\"" << "same" << false;
+    QTest::newRow("seven-digit total in a narrow cell")
+        << 14.0 << total << "wordWrap=\"false\" shrink=\"true\"" << "smaller" << false;
+    QTest::newRow("wrapping would lose the second line")
+        << 14.0 << total << "shrink=\"true\"" << "smaller" << false;
+    QTest::newRow("text of several lines in a one-line memo")
+        << 30.0 << "A long description that wraps over several lines" << "shrink=\"true\"" << "smaller" << false;
+    QTest::newRow("a stretching memo grows instead")
+        << 30.0 << "A long description that wraps over several lines" << "stretch=\"true\" shrink=\"true\""
+        << "same" << false;
+    QTest::newRow("nothing fits: smallest size, marked as cut")
+        << 2.0 << "99,999,999,999,999.99" << "wordWrap=\"false\" shrink=\"true\"" << "smallest" << true;
+    QTest::newRow("without shrink the value is cut")
+        << 14.0 << total << "wordWrap=\"false\"" << "same" << true;
+}
+
+// A memo that may shrink sets a text too big for it in the largest smaller font that fits, so
+// no digit of a value is lost.
+void TestReport::shrinkToFit()
+{
+    QFETCH(double, width);
+    QFETCH(QString, text);
+    QFETCH(QString, attrs);
+    QFETCH(QString, size);
+    QFETCH(bool, cut);
+
+    const QByteArray xml = QStringLiteral(R"(<report><page width="100" height="100" left="0" top="0" right="0" bottom="0"/>
+<font family="Arial" size="9"/>
+<band type="MasterData" name="M" dataset="d" height="6">
+  <memo name="m" x="0" y="0" width="%1" height="6" bold="true" align="right" %2>[d."T"]</memo>
+</band></report>)")
+                               .arg(width)
+                               .arg(attrs)
+                               .toUtf8();
+    Report r;
+    r.loadFromData(xml);
+    auto d = makeDataset({"T"}, {{text}});
+    r.setDataset("d", d.get());
+    QVERIFY(r.prepare());
+    const PreparedItem *m = item(r.prepared(), "m");
+    QVERIFY(m);
+    QCOMPARE(m->text, text);
+    QCOMPARE(m->clip, cut);
+    const PreparedStyle &st = r.prepared().styles[m->style];
+    const double pt = st.font.pointSizeF();
+    if (size == u"same")
+        QCOMPARE(pt, 9.0);
+    else if (size == u"smallest")
+        QCOMPARE(pt, 2.0);
+    else
+        QVERIFY2(pt < 9.0 && pt > 4.0, qPrintable(QString::number(pt)));
+    if (cut)
+        return;
+
+    // Measured as the printer sees it, the text sits inside the memo, and no smaller than needed.
+    QImage ref(1, 1, QImage::Format_RGB32);
+    ref.setDotsPerMeterX(qRound(1200 / 0.0254));
+    ref.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const double unitsPerMm = 1200 / 25.4;
+    const double inner = m->rect.width() - 2 * st.padding;
+    const QRectF need = QFontMetricsF(st.font, &ref).boundingRect(QRectF(0, 0, inner * unitsPerMm, 1e9),
+                                                                  st.flags & ~Qt::AlignVertical_Mask, text);
+    QVERIFY2(need.width() / unitsPerMm <= inner + 0.001, qPrintable(QString::number(need.width() / unitsPerMm)));
+    QVERIFY(m->textDy + need.height() / unitsPerMm <= m->rect.height() - st.padding + 0.001); // top-aligned
+    if (size == u"smaller" && !(st.flags & Qt::TextWordWrap)) {
+        QFont larger = st.font;
+        larger.setPointSizeF(pt + 0.2);
+        QVERIFY(QFontMetricsF(larger, &ref).horizontalAdvance(text) / unitsPerMm > inner);
+        // On the baseline the text has at its own size, in line with its neighbours.
+        QFont own = st.font;
+        own.setPointSizeF(9);
+        QCOMPARE(qRound((m->textDy + QFontMetricsF(st.font, &ref).ascent() / unitsPerMm) * 1000),
+                 qRound(QFontMetricsF(own, &ref).ascent() / unitsPerMm * 1000));
+    } else {
+        QCOMPARE(m->textDy, 0.0);
+    }
 }
 
 void TestReport::blobPicture_data()
