@@ -13,6 +13,8 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace BoqExpected;
@@ -26,6 +28,22 @@ void openHeader(Dataset &header, const QString &project)
     header.setSql(QStringLiteral("Select * From PlanHeader Where Project = :Project"));
     header.setParam(QStringLiteral("Project"), project);
     header.open();
+}
+
+// The number of characters of `text` drawn as the empty box: no installed font, the given one
+// or those the system falls back to, has a glyph for them.
+int boxedCharacters(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int boxes = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        boxes += int(std::count(glyphs.cbegin(), glyphs.cend(), 0u));
+    }
+    return boxes;
 }
 
 } // namespace
@@ -50,6 +68,8 @@ private slots:
     void failedConsolidationClosesItsData();
     void takeoffTemplates_data();
     void takeoffTemplates();
+    void printedWhole_data();
+    void printedWhole();
     void layoutApplied_data();
     void layoutApplied();
     void layoutReadFromSettings();
@@ -74,6 +94,7 @@ void TestReportsData::initTestCase()
     QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
     QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
     ReportFixture::createBoqProject();
+    ReportFixture::createWideProjects();
 }
 
 void TestReportsData::cleanupTestCase()
@@ -347,6 +368,94 @@ void TestReportsData::takeoffTemplates()
         titles << "Time (hrs)";
     QCOMPARE(QString::fromUtf8(lines.first()).trimmed(), titles.join(u','));
     QCOMPARE(lines.size() - 3, rows->rowCount()); // titles, rows, totals and the empty tail
+}
+
+void TestReportsData::printedWhole_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<bool>("planItems");
+    QTest::addColumn<bool>("cost");
+    QTest::addColumn<bool>("time");
+    QTest::addColumn<QStringList>("printed"); // what the PDF's text layer holds, each piece whole
+
+    for (const QString &project : {ReportFixture::kCjkProject, ReportFixture::kWideProject})
+        for (bool p : {true, false})
+            for (bool c : {true, false})
+                for (bool t : {true, false}) {
+                    QStringList printed;
+                    if (project == ReportFixture::kCjkProject) {
+                        printed << QStringLiteral("北京建筑工程有限公司") << QStringLiteral("Κατασκευή")
+                                << QStringLiteral("Стройка") << QStringLiteral("上海市浦东新区") << QStringLiteral("李明")
+                                << QStringLiteral("配电箱") << QStringLiteral("Ελληνικά") << QStringLiteral("Кириллица")
+                                << QStringLiteral("1,000.00");
+                        if (c)
+                            printed << QStringLiteral("6,420,901.95");
+                        if (t)
+                            printed << QStringLiteral("125,500.25");
+                    } else {
+                        printed << QString(50, u'W') << QString(25, u'W') << QStringLiteral("WWWWWWWWWWWWW")
+                                << QStringLiteral("MMMMMMMMMMMMM") << QStringLiteral("WWWWWWWWWW")
+                                << QStringLiteral("10,000.00");
+                        if (c || t)
+                            printed << QStringLiteral("999,999,989.00") << QStringLiteral("1,999,999,978.00");
+                    }
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(project, TakeoffTemplateStem(p, c, t))))
+                        << project << p << c << t << printed;
+                }
+}
+
+// Whatever the width of a value or the script of a name, every template prints it whole: no
+// text is cut at its memo's edge or wrapped out of sight, none is drawn as empty boxes, and the
+// PDF's text layer holds it.
+void TestReportsData::printedWhole()
+{
+    QFETCH(QString, project);
+    QFETCH(bool, planItems);
+    QFETCH(bool, cost);
+    QFETCH(bool, time);
+    QFETCH(QStringList, printed);
+
+    TdmReport dm;
+    QAbstractItemModel *rows = nullptr;
+    if (planItems) {
+        dm.ConsolidatePlanItems({project, 0, 0});
+        dm.qryReport.open();
+        rows = dm.planItemsModel();
+    } else {
+        dm.ConsolidateMaterials({project, 0, 0});
+        rows = &dm.mtblReport;
+    }
+    QCOMPARE(rows->rowCount(), 2);
+    Dataset header(QStringLiteral("qryHeader"));
+    openHeader(header, project);
+    Report r;
+    r.loadFromFile(Report::templatePath(reportDir(), TakeoffTemplateStem(planItems, cost, time)));
+    r.setDataset(QStringLiteral("frdsHeader"), &header);
+    r.setDataset(QStringLiteral("frdsReport"), rows);
+    r.setVariable(QStringLiteral("HeaderText"), TakeoffHeaderText(TReportEntry::SelectedSection, "一层 Ground floor",
+                                                                  "电力 Power"));
+    QVERIFY(r.prepare());
+    const PreparedReport &out = r.prepared();
+    for (const PreparedPage &page : out.pages)
+        for (const PreparedBand &band : page.bands)
+            for (const PreparedItem &it : band.items) {
+                if (it.kind != PreparedItem::Text || it.text.isEmpty())
+                    continue;
+                QVERIFY2(!it.clip, qPrintable(it.name + ": " + it.text));
+                QCOMPARE(boxedCharacters(out.styles[it.style].font, it.text), 0);
+            }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(exportPdf(out, pdf, PdfOptions()));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils, in scripts/packages) is needed to read the PDF");
+    QProcess p;
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished());
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &piece : printed)
+        QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral(" not in:\n") + text));
 }
 
 void TestReportsData::layoutApplied_data()
