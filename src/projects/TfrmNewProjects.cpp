@@ -5,7 +5,13 @@
 #include "Db.h"
 #include "Initialise.h"
 #include "Prompts.h"
+#include "RtfText.h"
+#include "TDataModuleCustomer.h"
 #include "TDataModuleDefaults.h"
+#include "TDataModuleSite.h"
+#include "TfrmCustomerSearch.h"
+#include "TfrmEstSearch.h"
+#include "TfrmSiteSearch.h"
 #include "WindowCommon.h"
 
 #include <QCheckBox>
@@ -141,7 +147,7 @@ void TfrmNewProjects::buildWindow()
     edCPhone = lineEdit(client, "edCPhone", 25);
     edCFax = lineEdit(client, "edCFax", 25);
     edCEmail = lineEdit(client, "edCEmail", 50);
-    edCTitle = lineEdit(client, "edCTitle", 3);
+    edCTitle = lineEdit(client, "edCTitle", 4); // as wide as a client's title
     edCFirst_Name = lineEdit(client, "edCFirst_Name", 25);
     edCLast_Name = lineEdit(client, "edCLast_Name", 25);
     lblCCounty = new QLabel(QStringLiteral("County"), client);
@@ -475,17 +481,82 @@ void TfrmNewProjects::reject()
 
 void TfrmNewProjects::ClientSearch()
 {
-    prompts().information(QStringLiteral("The client list is not available yet."));
+    TfrmCustomerSearch f(this);
+    f.exec();
+    if (f.CustomerID <= 0)
+        return;
+    guarded([&] {
+        TDataModuleCustomer dm;
+        if (!dm.OpenCustomer(f.CustomerID))
+            return;
+        const Dataset &c = dm.qryCustomer;
+        const QList<QPair<QLineEdit *, const char *>> fields{
+            {edCName, "NAME"},         {edCAdd1, "ADD1"},       {edCAdd2, "ADD2"},
+            {edCTown, "TOWN"},         {edCCounty, "COUNTY"},   {edCPostCode, "POSTCODE"},
+            {edCPhone, "PHONE"},       {edCFax, "FAX"},         {edCEmail, "EMAIL"},
+            {edCFirst_Name, "FIRST_NAME"}, {edCLast_Name, "LAST_NAME"}, {edCTitle, "TITLE"},
+        };
+        for (const auto &[ed, field] : fields)
+            ed->setText(c.asString(QString::fromLatin1(field)));
+    });
 }
 
 void TfrmNewProjects::SiteSearch()
 {
-    prompts().information(QStringLiteral("The site list is not available yet."));
+    TfrmSiteSearch f(this);
+    f.exec();
+    if (f.ID <= 0)
+        return;
+    guarded([&] {
+        TDataModuleSite dm;
+        if (!dm.OpenSite(f.ID))
+            return;
+        const Dataset &s = dm.qrySite;
+        const QList<QPair<QLineEdit *, const char *>> fields{
+            {edSName, "NAME"},     {edSAdd1, "ADD1"},         {edSAdd2, "ADD2"},   {edSTown, "TOWN"},
+            {edSCounty, "COUNTY"}, {edSPostCode, "POSTCODE"}, {edSPhone, "PHONE"}, {edSFax, "FAX"},
+            {edSContact, "CONTACT"}, {edSEmail, "EMAIL"},
+        };
+        for (const auto &[ed, field] : fields)
+            ed->setText(s.asString(QString::fromLatin1(field)));
+    });
 }
 
 void TfrmNewProjects::ImportEstimate()
 {
-    prompts().information(QStringLiteral("The estimate search is not available yet."));
+    TfrmEstSearch f(this);
+    if (f.exec() != QDialog::Accepted)
+        return;
+    const Dataset &h = f.qryEstSearch();
+    if (!h.isOpen() || h.recNo() < 0)
+        return; // nothing was listed to copy
+    // An estimate code may be longer than a typed one; it goes through the code field's own
+    // checks, which untick Auto.
+    const QString code = h.asString(QStringLiteral("ESTIMATE"));
+    if (code.size() > edEstimate->maxLength())
+        edEstimate->setMaxLength(std::min<int>(code.size(), kProjectColumnLength));
+    edEstimate->setText(code);
+    const QList<QPair<QLineEdit *, const char *>> fields{
+        {edCName, "CLIENT"},        {edSName, "SITE"},
+        {edCAdd1, "CLIENT2"},       {edCAdd2, "CLIENT3"},
+        {edCTown, "CLIENT4"},       {edCCounty, "CLIENT5"},
+        {edCPostCode, "CLIENT6"},   {edCFax, "CLIENT_FAX"},
+        {edCEmail, "CLIENT_EMAIL"}, {edCTitle, "CLIENT_TITLE"},
+        {edCFirst_Name, "CLIENT_FIRST_NAME"}, {edCLast_Name, "CLIENT_LAST_NAME"},
+        {edSAdd1, "SITE2"},         {edSAdd2, "SITE3"},
+        {edSTown, "SITE4"},         {edSCounty, "SITE5"},
+        {edSPostCode, "SITE6"},     {edSFax, "SITE_FAX"},
+        {edSEmail, "SITE_EMAIL"},   {edSContact, "SITE_CONTACT"},
+        {edEstimator, "ESTIMATOR"},
+    };
+    for (const auto &[ed, field] : fields)
+        ed->setText(h.asString(QString::fromLatin1(field)));
+    if (!h.isNull(QStringLiteral("DATESTART")))
+        edDateStart->setDate(h.value(QStringLiteral("DATESTART")).toDate());
+    if (!h.isNull(QStringLiteral("DATEREQUIRED")))
+        edDateRequired->setDate(h.value(QStringLiteral("DATEREQUIRED")).toDate());
+    // A note kept as rich text shows its words; the project stores the plain text.
+    edNote->setPlainText(RtfText::ToPlainText(h.asString(QStringLiteral("NOTE"))));
 }
 
 void TfrmNewProjects::ClientAdd()

@@ -4,6 +4,8 @@
 #include "Prompts.h"
 #include "RecordNavigator.h"
 #include "TdmPlan.h"
+#include "TfrmCustomerSearch.h"
+#include "TfrmSiteSearch.h"
 #include "WindowCommon.h"
 
 #include <QCalendarWidget>
@@ -301,10 +303,16 @@ void TfrmOpenProject::Delete()
 
 void TfrmOpenProject::ClientClick()
 {
-    prompts().information(QStringLiteral("The client list is not available yet."));
+    TfrmCustomerSearch f(this);
+    f.exec();
+    if (f.CustomerID > 0)
+        edCustomer->setText(f.CustomerName); // which searches
 }
 
 void TfrmOpenProject::SiteClick()
 {
-    prompts().information(QStringLiteral("The site list is not available yet."));
+    TfrmSiteSearch f(this);
+    f.exec();
+    if (f.ID > 0)
+        edSite->setText(f.Name);
 }

@@ -3,8 +3,11 @@
 #include "Db.h"
 #include "ScriptedPrompts.h"
 #include "TestDatabase.h"
+#include "ModalWindow.h"
 #include "TestEnv.h"
+#include "TfrmCustomerSearch.h"
 #include "TfrmNewProjects.h"
+#include "TfrmSiteSearch.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -428,11 +431,18 @@ void TestNewProject::keys()
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
 
     // Alt+S searches the list of the name field it is pressed in.
+    const auto clients = onModal<TfrmCustomerSearch>([](TfrmCustomerSearch &) {});
     QTest::keyClick(dlg.edCName, Qt::Key_S, Qt::AltModifier);
+    QVERIFY(clients->seen);
+    const auto sites = onModal<TfrmSiteSearch>([](TfrmSiteSearch &) {});
     QTest::keyClick(dlg.edSName, Qt::Key_S, Qt::AltModifier);
+    QVERIFY(sites->seen);
+    const auto none = onModal<QDialog>([](QDialog &) {});
     QTest::keyClick(dlg.edCTown, Qt::Key_S, Qt::AltModifier);
-    QCOMPARE(prompts.messages(),
-             (QStringList{"The client list is not available yet.", "The site list is not available yet."}));
+    QTest::qWait(50);
+    none->stop = true;
+    QVERIFY(!none->seen);
+    QVERIFY(prompts.shown.isEmpty());
 
     // Insert adds the client or the site whose field has the focus.
     dlg.edCName->setText("Keyed Client");
@@ -442,7 +452,7 @@ void TestNewProject::keys()
     QTest::keyClick(dlg.edCTitle, Qt::Key_Insert); // not one of the address fields
     QCOMPARE(Db::scalar("Select Count(*) From Customer Where Name = 'Keyed Client'").toInt(), 1);
     QCOMPARE(Db::scalar("Select Count(*) From Site Where Name = 'Keyed Site'").toInt(), 1);
-    QCOMPARE(prompts.shown.size(), 2);
+    QVERIFY(prompts.shown.isEmpty());
 
     // Enter inserts the project.
     QTest::keyClick(dlg.edEstimator, Qt::Key_Return);
