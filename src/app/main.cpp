@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "ContactCommands.h"
 #include "DataModuleConnection.h"
 #include "Db.h"
 #include "QtPrompts.h"
@@ -36,6 +37,7 @@ static void wireWindows(TfrmMain &w)
     };
     WindowHelp::setHelpHandler([&w](const QString &keyword) { w.ShowHelpKeyword(keyword); });
     WireReportCommands(w);
+    WireContactCommands(w);
 }
 
 int main(int argc, char *argv[])
