@@ -31,6 +31,18 @@ bool CatalogueItemPicker::pickPart()
     return true;
 }
 
+bool CatalogueItemPicker::pickNewPart(Decimal cost, Decimal time, const QString &uom)
+{
+    if (!pickPart())
+        return false;
+    m_cost = cost;
+    m_time = time;
+    m_uom = uom;
+    m_costEnabled = m_uomEnabled = false;
+    emit changed();
+    return true;
+}
+
 bool CatalogueItemPicker::pickAssembly()
 {
     Dataset &a = m_data.qryAss;

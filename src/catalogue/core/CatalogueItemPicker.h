@@ -44,6 +44,9 @@ public:
     // Double-click or Enter in the parts grid: the current part of the part list. False when
     // the list has no current row.
     bool pickPart();
+    // A part just created from the take-off, current in the part list: picked with the cost,
+    // time and unit it was created with, its cost and unit locked as created.
+    bool pickNewPart(Decimal cost, Decimal time, const QString &uom);
     // Double-click in the assembly grid: the current assembly with its lines as the list holds
     // them now, edits not written included.
     bool pickAssembly();
