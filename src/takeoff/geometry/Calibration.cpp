@@ -57,13 +57,14 @@ TIndicatorLook indicatorLook(TCalibrationIndicator state)
 {
     switch (state) {
     case TCalibrationIndicator::Calibrating:
-        return {QStringLiteral("Calibrating..."), QColor(Qt::yellow), true, true};
+        // Yellow text cannot be read on the light ribbon: dark text on a yellow field instead.
+        return {QStringLiteral("Calibrating..."), QColor(Qt::black), true, true, QColor(255, 214, 0)};
     case TCalibrationIndicator::Calibrated:
         return {QStringLiteral("Calibrated"), QColor(0, 128, 0), false, false};
     case TCalibrationIndicator::UnCalibrated:
         break;
     }
-    return {QStringLiteral("Un-Calibrated"), QColor(Qt::red), true, true};
+    return {QStringLiteral("Un-Calibrated"), QColor(200, 0, 0), true, true}; // a red that reads on light grey
 }
 
 double calibrationDifferential(double x, double y)

@@ -40,6 +40,7 @@ struct TIndicatorLook {
     QColor colour;
     bool bold;
     bool visible;
+    QColor background = QColor(); // invalid: the ribbon's own
 };
 TIndicatorLook indicatorLook(TCalibrationIndicator state);
 

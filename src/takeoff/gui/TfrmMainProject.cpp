@@ -127,7 +127,10 @@ void TfrmMain::ShowPlanSettings()
     c.lblCalibration->setFont(f);
     QPalette p = c.lblCalibration->palette();
     p.setColor(QPalette::WindowText, look.colour);
+    p.setColor(QPalette::Window, look.background.isValid() ? look.background
+                                                           : c.lblCalibration->parentWidget()->palette().color(QPalette::Window));
     c.lblCalibration->setPalette(p);
+    c.lblCalibration->setAutoFillBackground(look.background.isValid());
     c.lblCalibration->setVisible(look.visible);
     PlanView *view = FPages.planView;
     view->objects().FCircleSize = cal.FCircleSize;

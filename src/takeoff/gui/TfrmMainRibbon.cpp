@@ -176,7 +176,7 @@ void TfrmMain::createActions()
     makeAction(a.acDeleteItem, "acDeleteItem", QStringLiteral("Delete Item"),
                QStringLiteral("Remove selected item from takeoff"))
         ->setIcon(icon(QStyle::SP_TrashIcon));
-    makeAction(a.acCutArea, "acCutArea", QStringLiteral("Cut Area"),
+    makeAction(a.acCutArea, "acCutArea", QStringLiteral("&Cut Area"),
                QStringLiteral("Remove a sub area from an area object. eg. window space from brickwork"))
         ->setIcon(icon(QStyle::SP_DialogDiscardButton));
     makeAction(a.acVideoTakeoff, "acVideoTakeoff", QStringLiteral("Video"),

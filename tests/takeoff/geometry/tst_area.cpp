@@ -13,6 +13,15 @@ static TPlanCalibration byHand(double xy)
     return c;
 }
 
+// Calibrated by two runs of different lengths; XY is their mean, as calibrating gives it.
+static TPlanCalibration byRuns(double x, double y)
+{
+    TPlanCalibration c = byHand((x + y) / 2);
+    c.FCalibrationFactorX = x;
+    c.FCalibrationFactorY = y;
+    return c;
+}
+
 static TPlanCalibration bySheet(double factor)
 {
     TPlanCalibration c;
@@ -91,6 +100,10 @@ void TestArea::quantity_data()
     const QList<QPoint> square250 = {{0, 0}, {250, 0}, {250, 250}, {0, 250}};
     QTest::newRow("XY 2500, 62500 px") << byHand(2500) << square250 << 1.0 << "100.0000";
     QTest::newRow("depth 0.2") << byHand(2500) << square250 << 0.2 << "20.0000";
+    // X 1000 and Y 3000 give XY 2000: 300 x 100 pixels are 30000 / 2000^2 x 100^2 = 75 square
+    // units; by X alone they would be 300, by Y alone 33.3333, by X times Y 100.
+    QTest::newRow("X and Y factors differ") << byRuns(1000, 3000) << QList<QPoint>{{0, 0}, {300, 0}, {300, 100}, {0, 100}}
+                                            << 1.0 << "75.0000";
     QTest::newRow("negative depth") << byHand(2500) << square250 << -1.0 << "-100.0000";
     QTest::newRow("automatic 0.01") << bySheet(0.01) << QList<QPoint>{{0, 0}, {100, 0}, {100, 100}, {0, 100}} << 1.0
                                     << "1.0000";

@@ -48,6 +48,8 @@ private slots:
     void restoreAndSave();
     void initialise();
     void indicator();
+    void indicatorReadable_data();
+    void indicatorReadable();
 };
 
 void TestCalibration::pixelsToLength_data()
@@ -545,13 +547,38 @@ void TestCalibration::indicator()
     const TIndicatorLook un = indicatorLook(TCalibrationIndicator::UnCalibrated);
     QCOMPARE(un.text, QString("Un-Calibrated"));
     QVERIFY(un.bold && un.visible);
-    QCOMPARE(un.colour, QColor(Qt::red));
+    QCOMPARE(un.colour.hue(), 0); // red
+    QCOMPARE(un.colour.saturation(), 255);
     const TIndicatorLook ing = indicatorLook(TCalibrationIndicator::Calibrating);
     QCOMPARE(ing.text, QString("Calibrating..."));
     QVERIFY(ing.bold && ing.visible);
     const TIndicatorLook done = indicatorLook(TCalibrationIndicator::Calibrated);
     QCOMPARE(done.text, QString("Calibrated"));
     QVERIFY(!done.bold && !done.visible);
+}
+
+void TestCalibration::indicatorReadable_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("Un-Calibrated") << int(TCalibrationIndicator::UnCalibrated);
+    QTest::newRow("Calibrating") << int(TCalibrationIndicator::Calibrating);
+}
+
+// A shown indicator can be read: its text stands out from what it is drawn on (its own field,
+// else the light grey of the ribbon) by at least the 4.5:1 contrast asked of body text.
+void TestCalibration::indicatorReadable()
+{
+    QFETCH(int, state);
+    const TIndicatorLook look = indicatorLook(TCalibrationIndicator(state));
+    QVERIFY(look.visible);
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QColor field = look.background.isValid() ? look.background : QColor(0xef, 0xef, 0xef);
+    const double a = luminance(look.colour), b = luminance(field);
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 }
 
 QTEST_GUILESS_MAIN(TestCalibration)

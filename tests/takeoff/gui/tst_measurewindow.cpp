@@ -40,6 +40,17 @@ QString dec(const QVariant &v)
     return Decimal::fromVariant(v).toString(4);
 }
 
+// How much two colours stand apart for the eye, from 1:1 to 21:1.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QStringList column(const QString &sql)
 {
     QStringList out;
@@ -275,6 +286,11 @@ void TestMeasureWindow::calibrationFirstRun()
     m_w->runCommand(m_w->actions().acCalibrate);
     QVERIFY(c.rblinear->isChecked());
     QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrating..."));
+    // Drawn on a field of its own, in a colour that reads on it.
+    const QPalette look = c.lblCalibration->palette();
+    QVERIFY(c.lblCalibration->autoFillBackground());
+    QCOMPARE(c.lblCalibration->grab().toImage().pixelColor(3, 3), look.color(QPalette::Window));
+    QVERIFY(contrast(look.color(QPalette::WindowText), look.color(QPalette::Window)) >= 4.5);
     QVERIFY(m_w->FCalibration.FCalibratingX);
 
     m_prompts->input(typed);
@@ -337,6 +353,19 @@ void TestMeasureWindow::calibrationOfBothAxes()
     Dataset &groups = m_w->dmPlan()->qryItemGroup;
     QVERIFY(groups.first());
     QCOMPARE(groups.displayText(QStringLiteral("QTY")), QStringLiteral("10.000"));
+
+    // An area goes by the diagonal factor, XY = (2500 + 2400) / 2 = 2450: 490 x 250 view pixels at
+    // 200 % are 245 x 125 = 30625 image pixels, and 30625 / 2450^2 x 100^2 = 51.0204..., kept to
+    // three decimals: 51.020 square units (by X alone it would be 49.000, by Y alone 53.168).
+    m_prompts->answer(Prompts::Answer::Yes);
+    clickButton(c.rbArea);
+    for (const QPoint &p : {QPoint(100, 100), QPoint(590, 100), QPoint(590, 350), QPoint(100, 350)})
+        click(p);
+    m_prompts->answer(Prompts::Answer::Yes);
+    press(QPoint(650, 450), Qt::RightButton);
+    release(QPoint(650, 450), Qt::RightButton);
+    clickButton(c.rbOff);
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Where ShapeType = 2")), QStringList{"51.0200"});
 }
 
 // --- Size, Scale, Dpi, Zoom% -----------------------------------------------------------------------
@@ -699,9 +728,12 @@ void TestMeasureWindow::commandsWithoutAProject_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("guarded");
     QTest::addColumn<QString>("message");
-    QTest::newRow("Calibrate Plan") << "acCalibrate" << true << "[Open] or start a [New] project first";
-    QTest::newRow("Cut Area") << "acCutArea" << false << kNotAnAreaText;
-    QTest::newRow("Remove Area within Selected Object") << "miRemoveArea" << false << kNotAnAreaText;
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Calibrate Plan") << "acCalibrate" << true << "[Open] or start a [New] project first"
+                                    << "Calibrate Plan";
+    QTest::newRow("Cut Area") << "acCutArea" << false << kNotAnAreaText << "&Cut Area";
+    QTest::newRow("Remove Area within Selected Object")
+        << "miRemoveArea" << false << kNotAnAreaText << "Remove Area within Selected Object";
 }
 
 void TestMeasureWindow::commandsWithoutAProject()
@@ -709,9 +741,11 @@ void TestMeasureWindow::commandsWithoutAProject()
     QFETCH(QString, action);
     QFETCH(bool, guarded);
     QFETCH(QString, message);
+    QFETCH(QString, caption);
     m_w = std::make_unique<TfrmMain>();
     auto *a = m_w->findChild<QAction *>(action);
     QVERIFY(a);
+    QCOMPARE(a->text(), caption);
     QCOMPARE(m_w->isGuarded(a), guarded);
     m_w->runCommand(a);
     QCOMPARE(m_prompts->messages(), QStringList{message});
