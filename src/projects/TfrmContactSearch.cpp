@@ -101,6 +101,7 @@ void TfrmContactSearch::build(const Layout &layout, Dataset &list, Dataset &cont
     grdSearch->setReadOnly(true);
     grdSearch->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSearch->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdSearch->setStretchField(QStringLiteral("NAME"));
 
     auto *choices = new QHBoxLayout;
     choices->addWidget(rgSearchBy, 1);
@@ -247,18 +248,16 @@ void TfrmContactSearch::build(const Layout &layout, Dataset &list, Dataset &cont
         const TFolders folders = GetFolders();
         WindowHelp::openVideoPage(GetEstVideos(folders.ProgramIni).ContactsAndDatabases, folders.ProgramIni);
     });
-
-    grdSearch->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmContactSearch::start()
 {
     FBuilding = false;
+    edSearch->setFocus(); // typing searches at once
     // The list opens with every row in the order of the first choice.
     SetSQL();
     FList->open();
     grdSearch->resizeColumnsToContents();
-    grdSearch->horizontalHeader()->setStretchLastSection(true);
 }
 
 int TfrmContactSearch::SearchBy() const

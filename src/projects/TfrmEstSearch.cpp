@@ -150,6 +150,7 @@ void TfrmEstSearch::buildWindow()
     grdEstimates->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdEstimates->setSelectionMode(QAbstractItemView::SingleSelection);
     grdEstimates->setMinimumHeight(200);
+    grdEstimates->setStretchField(QStringLiteral("CLIENT"));
 
     memNote = new QTextEdit(this);
     memNote->setObjectName(QStringLiteral("memNote"));
@@ -218,7 +219,6 @@ void TfrmEstSearch::FormCreate()
     FdmEstSearch->OpenRecent(QDate::currentDate());
     ds.last();
     grdEstimates->resizeColumnsToContents();
-    grdEstimates->horizontalHeader()->setStretchLastSection(true);
     FRect = GetFormSizeAndPosition(this, geometry(), GetFolders().ProgramIni);
 }
 
@@ -252,7 +252,7 @@ void TfrmEstSearch::SearchEstimates()
     f.order = order();
     FdmEstSearch->Run(TDataModuleEstSearch::BuildSearch(f));
     grdEstimates->resizeColumnsToContents();
-    grdEstimates->horizontalHeader()->setStretchLastSection(true);
+    grdEstimates->setStretchField(QStringLiteral("CLIENT")); // sizing to contents let it go
     if (cbAutoClear->isChecked())
         Clear();
 }
@@ -375,9 +375,26 @@ void TfrmEstSearch::changeEvent(QEvent *event)
     // activation (back from the client list) keeps where the user has put it since.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FRectApplied) {
         FRectApplied = true;
-        if (onPrimaryScreen())
+        if (onPrimaryScreen()) {
             SetFormSizeAndPosition(this, FRect);
+            fitFrameIntoWorkArea();
+        }
     }
+}
+
+void TfrmEstSearch::fitFrameIntoWorkArea()
+{
+    // The rectangle is the window's inside; with the title bar and borders around it a window
+    // as large as the work area would reach past the screen's bottom, hiding Open and Cancel.
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (area.isEmpty() || area.contains(frame))
+        return;
+    const int extraWidth = frame.width() - width();
+    const int extraHeight = frame.height() - height();
+    resize(std::min(width(), area.width() - extraWidth), std::min(height(), area.height() - extraHeight));
+    move(std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frameGeometry().width())),
+         std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height())));
 }
 
 void TfrmEstSearch::done(int result)

@@ -80,6 +80,7 @@ private:
     void FormCreate();
     void showNote();
     bool onPrimaryScreen() const;
+    void fitFrameIntoWorkArea();
 
     std::unique_ptr<TDataModuleEstSearch> FdmEstSearch;
     QRect FRect;
