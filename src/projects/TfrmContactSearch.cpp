@@ -240,7 +240,7 @@ void TfrmContactSearch::build(const Layout &layout, Dataset &list, Dataset &cont
         if (which == RecordNavigator::Insert)
             edName->setFocus();
         else if (which == RecordNavigator::Cancel)
-            guarded([this] { commitList(); }); // a change refused earlier is tried again
+            guarded([this] { writeList(); }); // a change refused earlier is tried again
     });
     connect(btnCopy, &QPushButton::clicked, this, [this] { CopyClick(); });
     connect(btnEmail, &QPushButton::clicked, this, [this] { EmailClick(); });

@@ -108,6 +108,8 @@ protected:
     virtual QString searchSql(int searchBy, bool indexed, bool hasText) const = 0;
     // Writes what the list has pending; false when the user keeps changes the database refused.
     virtual bool commitList() = 0;
+    // Writes what the list has pending; a refusal is passed on and the changes stay pending.
+    virtual void writeList() = 0;
     // Takes the results from the current row (empty ones on an empty list).
     virtual void takeResults() = 0;
     virtual void copyToClipboard() = 0;

@@ -63,6 +63,11 @@ bool TfrmCustomerSearch::commitList()
     return FdmCustomer->CommitCache();
 }
 
+void TfrmCustomerSearch::writeList()
+{
+    FdmCustomer->ApplyPending();
+}
+
 void TfrmCustomerSearch::takeResults()
 {
     const Dataset &ds = FdmCustomer->qryCustomer;

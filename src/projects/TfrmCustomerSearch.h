@@ -32,6 +32,7 @@ public:
 protected:
     QString searchSql(int searchBy, bool indexed, bool hasText) const override;
     bool commitList() override;
+    void writeList() override;
     void takeResults() override;
     void copyToClipboard() override;
 

@@ -37,6 +37,11 @@ bool TfrmSiteSearch::commitList()
     return FdmSite->CommitCache();
 }
 
+void TfrmSiteSearch::writeList()
+{
+    FdmSite->ApplyPending();
+}
+
 void TfrmSiteSearch::takeResults()
 {
     const Dataset &ds = FdmSite->qrySite;

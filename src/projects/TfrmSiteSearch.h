@@ -23,6 +23,7 @@ public:
 protected:
     QString searchSql(int searchBy, bool indexed, bool hasText) const override;
     bool commitList() override;
+    void writeList() override;
     void takeResults() override;
     void copyToClipboard() override;
 

@@ -54,6 +54,7 @@ private slots:
     void contactComposedOnSave();
     void editKeepsTheRowAndWhatIsNotEdited();
     void refusedWriteStaysPending();
+    void cancelWritesWhatWasRefused();
     void clipboardText_data();
     void clipboardText();
     void customerDeleteChecks_data();
@@ -556,6 +557,39 @@ void TestContacts::refusedWriteStaysPending()
     }
     QCOMPARE(m_prompts->messages().last(), QStringLiteral("Unable to Post qryCustomer Updates. Cancel Entry?"));
     QCOMPARE(Db::scalar("Select Count(*) From Customer Where Name = 'Smith Ltd'").toInt(), 1);
+}
+
+void TestContacts::cancelWritesWhatWasRefused()
+{
+    Db::exec("Create Exception E_HELD 'held back'");
+    Db::exec("Create Trigger SITE_HELD For Site Before Insert As Begin If (New.Name = 'Held') Then Exception "
+             "E_HELD; End");
+    TfrmSiteSearch dlg;
+    dlg.show();
+    dlg.pcContact->setCurrentWidget(dlg.tsEdit);
+    dlg.navContact->click(RecordNavigator::Insert);
+    dlg.edName->setText("Held");
+    emit dlg.edName->textEdited("Held");
+    dlg.navContact->click(RecordNavigator::Post);
+    QCOMPARE(m_prompts->shown.size(), 1);
+    QVERIFY2(m_prompts->shown[0].text.contains("held back"), qPrintable(m_prompts->shown[0].text));
+    QCOMPARE(Db::scalar("Select Count(*) From Site Where Name = 'Held'").toInt(), 0);
+
+    // Refused again: the error once more, the row still waiting.
+    dlg.navContact->click(RecordNavigator::Edit);
+    dlg.navContact->click(RecordNavigator::Cancel);
+    QCOMPARE(m_prompts->shown.size(), 2);
+    QVERIFY(dlg.dm()->qrySite.hasCachedChanges());
+
+    // Once the database takes it, a cancel writes it.
+    Db::exec("Drop Trigger SITE_HELD");
+    Db::exec("Drop Exception E_HELD");
+    dlg.navContact->click(RecordNavigator::Edit);
+    dlg.navContact->click(RecordNavigator::Cancel);
+    QCOMPARE(m_prompts->shown.size(), 2);
+    QCOMPARE(Db::scalar("Select Count(*) From Site Where Name = 'Held'").toInt(), 1);
+    QVERIFY(!dlg.dm()->qrySite.hasCachedChanges());
+    QVERIFY(dlg.dm()->qrySite.asInt("ID") > 0);
 }
 
 void TestContacts::clipboardText_data()
