@@ -1,11 +1,11 @@
 // Count Similar on full sheets: an A1 sheet at 200 dpi (6,623 x 4,678) and an A0 sheet at 300 dpi
 // (14,043 x 9,933), each a floor plan (rooms, walls, doors, furniture, hatching, labels) with 400
 // sockets, 200 look-alike sockets and 300 other symbols, 6 mm across; then the A1 sheet again
-// with the symbols over the much denser line drawing of the image benchmarks, as a stress case. For each sheet: the time from a box drawn around
-// one socket to the proposals (the grey pyramid made first, "cold", and with it already made for
-// the plan, "warm"), against plain full-resolution matchTemplate (normalised correlation) of the
-// same template over the same image in the same run; the extra memory at the peak of each;
-// and how many sockets were found. Run on an otherwise idle machine.
+// with the symbols over the much denser line drawing of the image benchmarks, as a stress case. For each sheet: the
+// time from a box drawn around one socket to the proposals (the grey pyramid made first, "cold", and with it already
+// made for the plan, "warm"), against plain full-resolution matchTemplate (normalised correlation) of the same template
+// over the same image in the same run; the extra memory at the peak of each; and how many sockets were found. Run on an
+// otherwise idle machine.
 //
 //     bench_similar [repeats] [A1|A0|dense]
 
@@ -120,8 +120,8 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
         const QRect b = sheet.templateBox;
         templ = grey(cv::Rect(b.x(), b.y(), b.width(), b.height())).clone();
         memRef = peakAbove([&] {
-            tRef = bench::bestOf(repeats, [&] { cv::matchTemplate(grey, templ, map, cv::TM_CCOEFF_NORMED); },
-                                 [&] { map.release(); });
+            tRef = bench::bestOf(
+                repeats, [&] { cv::matchTemplate(grey, templ, map, cv::TM_CCOEFF_NORMED); }, [&] { map.release(); });
         });
         map.release();
         grey.release();

@@ -912,10 +912,10 @@ Result find(const Pyramid &pyramid, const QRect &boxIn, const Options &options, 
                     // One pixel more all round, so that the spread ink at the edge is right.
                     const cv::Rect win(at - cv::Point(spread + 1, spread + 1),
                                        t.grey.size() + cv::Size(2 * spread + 2, 2 * spread + 2));
-                    const Patch w =
-                        l == 0 ? patchOf(pd.full, QRect(win.x, win.y, win.width, win.height), minRun, crossed)
-                               : levelPatch(pd.level[size_t(l)], win, std::max(2, minRun >> l), crossed,
-                                            levelTables[size_t(l)]);
+                    const Patch w = l == 0
+                                        ? patchOf(pd.full, QRect(win.x, win.y, win.width, win.height), minRun, crossed)
+                                        : levelPatch(pd.level[size_t(l)], win, std::max(2, minRun >> l), crossed,
+                                                     levelTables[size_t(l)]);
                     double best = -1, bestRank = -1;
                     cv::Point bestAt = at;
                     for (int dy = -spread; dy <= spread; ++dy)
