@@ -163,6 +163,21 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
     visible.area = QRect(W / 3, H / 3, 1900, 1000); // a screenful at 100 %
     const double tVisible = bench::bestOf(repeats, [&] { Similar::find(*pyramid, sheet.templateBox, visible); });
 
+    // The same on one thread, both sides: what the work costs, whatever the machine has free.
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    double tRef1 = 0, tWarm1 = 0;
+    {
+        const cv::Mat bgra(img.height(), img.width(), CV_8UC4, const_cast<uchar *>(img.constBits()),
+                           size_t(img.bytesPerLine()));
+        cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+        tRef1 = bench::bestOf(1, [&] { cv::matchTemplate(grey, templ, map, cv::TM_CCOEFF_NORMED); });
+        map.release();
+        grey.release();
+    }
+    tWarm1 = bench::bestOf(repeats, [&] { Similar::find(*pyramid, sheet.templateBox); });
+    cv::setNumThreads(threads);
+
     const Found f = score(sheet, result.matches, scale);
     std::printf("  %-46s %8.3f s\n", "image to grey (not counted below)", tGrey);
     bench::line("reference: plain matchTemplate, full resolution", tRef);
@@ -173,6 +188,8 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
                 cpuWarm / std::max(1e-9, tWarm));
     bench::line("warm, mirror images too (8 turns)", tMirror, tRef, "reference");
     bench::line("warm, visible part only (1900 x 1000)", tVisible, tRef, "reference");
+    bench::line("one thread: reference", tRef1);
+    bench::line("one thread: box to proposals, warm", tWarm1, tRef1, "reference, one thread");
     std::printf("  memory at the peak above the image: reference %.0f MB; ours cold %.0f MB, warm %.0f MB "
                 "(pyramid kept: %.0f MB)\n",
                 memRef, memCold, memWarm, memPyramid);
