@@ -2,6 +2,7 @@
 #include "ContactCommands.h"
 #include "DataModuleConnection.h"
 #include "Db.h"
+#include "DiscountCommands.h"
 #include "QtPrompts.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
@@ -37,6 +38,7 @@ static void wireWindows(TfrmMain &w)
     };
     WindowHelp::setHelpHandler([&w](const QString &keyword) { w.ShowHelpKeyword(keyword); });
     WireReportCommands(w);
+    WireDiscountCommands(w);
     WireContactCommands(w);
 }
 

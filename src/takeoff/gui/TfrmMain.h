@@ -80,6 +80,7 @@ public:
         QAction *acItems = nullptr;
         QAction *acSites = nullptr;
         QAction *acRanges = nullptr;
+        QAction *acDiscounts = nullptr; // the Discount Administrator
         QAction *acDefaultSettings = nullptr;
         QAction *acHelp = nullptr; // every Help button of the ribbon and the menu
         QAction *acVideoOverview = nullptr;

@@ -111,6 +111,9 @@ void TfrmMain::createActions()
         ->setIcon(icon(QStyle::SP_DirIcon));
     makeAction(a.acRanges, "acRanges", QStringLiteral("Ranges"), QStringLiteral("Product ranges database"))
         ->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    makeAction(a.acDiscounts, "acDiscounts", QStringLiteral("Discounts"),
+               QStringLiteral("Discount Administrator: supplier discounts of the ranges and bands"))
+        ->setIcon(icon(QStyle::SP_DialogApplyButton));
     makeAction(a.acDefaultSettings, "acDefaultSettings", QStringLiteral("Default Settings"),
                QStringLiteral("Preset setting for the system"))
         ->setIcon(icon(QStyle::SP_FileDialogInfoView));
@@ -245,6 +248,7 @@ void TfrmMain::createFileTab()
     g->addSmallAction(a.acItems);
     g->addSmallAction(a.acSites);
     g->addSmallAction(a.acRanges);
+    g->addSmallAction(a.acDiscounts);
     g->addSmallAction(a.acDefaultSettings);
 
     g = tab->addGroup(QStringLiteral("Help"));
@@ -455,6 +459,7 @@ void TfrmMain::createApplicationMenu()
     db->addAction(a.acSites);
     db->addAction(a.acSuppliers);
     db->addAction(a.acRanges);
+    db->addAction(a.acDiscounts);
     db->addAction(a.acItems);
     QMenu *help = m->addMenu(QStringLiteral("Help"));
     help->addAction(a.acAbout);
