@@ -1,11 +1,11 @@
 // Count Similar on full sheets: an A1 sheet at 200 dpi (6,623 x 4,678) and an A0 sheet at 300 dpi
 // (14,043 x 9,933), each a floor plan (rooms, walls, doors, furniture, hatching, labels) with 400
 // sockets, 200 look-alike sockets and 300 other symbols, 6 mm across; then the A1 sheet again
-// with the symbols over the much denser line drawing of the image benchmarks, as a stress case. For each sheet: the time from a box drawn around
-// one socket to the proposals (the grey pyramid made first, "cold", and with it already made for
-// the plan, "warm"), against plain full-resolution matchTemplate (normalised correlation) of the
-// same template over the same image in the same run; the extra memory at the peak of each;
-// and how many sockets were found. Run on an otherwise idle machine.
+// with the symbols over the much denser line drawing of the image benchmarks, as a stress case. For each sheet: the
+// time from a box drawn around one socket to the proposals (the grey pyramid made first, "cold", and with it already
+// made for the plan, "warm"), against plain full-resolution matchTemplate (normalised correlation) of the same template
+// over the same image in the same run; the extra memory at the peak of each; and how many sockets were found. Run on an
+// otherwise idle machine.
 //
 //     bench_similar [repeats] [A1|A0|dense]
 
@@ -120,8 +120,8 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
         const QRect b = sheet.templateBox;
         templ = grey(cv::Rect(b.x(), b.y(), b.width(), b.height())).clone();
         memRef = peakAbove([&] {
-            tRef = bench::bestOf(repeats, [&] { cv::matchTemplate(grey, templ, map, cv::TM_CCOEFF_NORMED); },
-                                 [&] { map.release(); });
+            tRef = bench::bestOf(
+                repeats, [&] { cv::matchTemplate(grey, templ, map, cv::TM_CCOEFF_NORMED); }, [&] { map.release(); });
         });
         map.release();
         grey.release();
@@ -163,6 +163,21 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
     visible.area = QRect(W / 3, H / 3, 1900, 1000); // a screenful at 100 %
     const double tVisible = bench::bestOf(repeats, [&] { Similar::find(*pyramid, sheet.templateBox, visible); });
 
+    // The same on one thread, both sides: what the work costs, whatever the machine has free.
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    double tRef1 = 0, tWarm1 = 0;
+    {
+        const cv::Mat bgra(img.height(), img.width(), CV_8UC4, const_cast<uchar *>(img.constBits()),
+                           size_t(img.bytesPerLine()));
+        cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+        tRef1 = bench::bestOf(1, [&] { cv::matchTemplate(grey, templ, map, cv::TM_CCOEFF_NORMED); });
+        map.release();
+        grey.release();
+    }
+    tWarm1 = bench::bestOf(repeats, [&] { Similar::find(*pyramid, sheet.templateBox); });
+    cv::setNumThreads(threads);
+
     const Found f = score(sheet, result.matches, scale);
     std::printf("  %-46s %8.3f s\n", "image to grey (not counted below)", tGrey);
     bench::line("reference: plain matchTemplate, full resolution", tRef);
@@ -173,6 +188,8 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
                 cpuWarm / std::max(1e-9, tWarm));
     bench::line("warm, mirror images too (8 turns)", tMirror, tRef, "reference");
     bench::line("warm, visible part only (1900 x 1000)", tVisible, tRef, "reference");
+    bench::line("one thread: reference", tRef1);
+    bench::line("one thread: box to proposals, warm", tWarm1, tRef1, "reference, one thread");
     std::printf("  memory at the peak above the image: reference %.0f MB; ours cold %.0f MB, warm %.0f MB "
                 "(pyramid kept: %.0f MB)\n",
                 memRef, memCold, memWarm, memPyramid);

@@ -470,10 +470,17 @@ struct Patch {
     cv::Mat mask;    // CV_8U, 1 on passing lines
     cv::Mat ink;     // CV_32F, 0 paper to 1 a full stroke
     cv::Mat inkNear; // CV_32F, the darkest ink within a pixel
+    cv::Mat open;    // CV_32F, 0 on passing lines, else 1
 
+    // Works out inkNear and open from ink and mask.
+    void finish()
+    {
+        cv::dilate(ink, inkNear, cv::Mat());
+        mask.convertTo(open, CV_32F, -1.0, 1.0);
+    }
     void turn(int rotation, bool mirrored)
     {
-        for (cv::Mat *m : {&grey, &mask, &ink, &inkNear})
+        for (cv::Mat *m : {&grey, &mask, &ink, &inkNear, &open})
             Similar::turn(*m, rotation, mirrored);
     }
 };
@@ -507,7 +514,7 @@ Patch patchOf(const GreyTiles &tiles, const QRect &r, int minRun, bool lines = t
         p.mask = cv::Mat(r.height(), r.width(), CV_8U, cv::Scalar(0));
     }
     p.ink = inkOf(p.grey, inkTable(medianOf(p.grey)));
-    cv::dilate(p.ink, p.inkNear, cv::Mat());
+    p.finish();
     return p;
 }
 
@@ -539,7 +546,7 @@ Patch levelPatch(const cv::Mat &level, const cv::Rect &r, int minRun, bool lines
         p.grey.setTo(255, p.mask);
     }
     p.ink = inkOf(p.grey, table);
-    cv::dilate(p.ink, p.inkNear, cv::Mat());
+    p.finish();
     return p;
 }
 
@@ -565,22 +572,36 @@ double Fit::rank() const
     return scoreOf(found, explained) + kExactWeight * exact;
 }
 
+// The lesser of two, without a branch, so that the loop below runs on vectors.
+inline float lesser(float a, float b)
+{
+    return 0.5f * (a + b - std::fabs(a - b));
+}
+
 Fit fitAt(const Patch &t, const Patch &w, cv::Point at)
 {
     double found = 0, inkT = 0, explained = 0, inkW = 0, exact = 0;
     for (int y = 0; y < t.grey.rows; ++y) {
-        const uchar *mt = t.mask.ptr<uchar>(y), *mw = w.mask.ptr<uchar>(y + at.y) + at.x;
+        const float *ot = t.open.ptr<float>(y), *ow = w.open.ptr<float>(y + at.y) + at.x;
         const float *kt = t.ink.ptr<float>(y), *nt = t.inkNear.ptr<float>(y);
         const float *kw = w.ink.ptr<float>(y + at.y) + at.x, *nw = w.inkNear.ptr<float>(y + at.y) + at.x;
-        for (int x = 0; x < t.grey.cols; ++x) {
-            if (mt[x] || mw[x])
-                continue;
-            inkT += kt[x];
-            found += std::min(kt[x], nw[x]);
-            exact += std::min(kt[x], kw[x]);
-            inkW += kw[x];
-            explained += std::min(kw[x], nt[x]);
+        // Rows are short: float sums are exact enough and let the loop run on vectors.
+        float rowT = 0, rowFound = 0, rowExact = 0, rowW = 0, rowExplained = 0;
+        const int n = t.grey.cols;
+#pragma omp simd reduction(+ : rowT, rowFound, rowExact, rowW, rowExplained)
+        for (int x = 0; x < n; ++x) {
+            const float open = ot[x] * ow[x];
+            rowT += kt[x] * open;
+            rowFound += lesser(kt[x], nw[x]) * open;
+            rowExact += lesser(kt[x], kw[x]) * open;
+            rowW += kw[x] * open;
+            rowExplained += lesser(kw[x], nt[x]) * open;
         }
+        inkT += rowT;
+        found += rowFound;
+        exact += rowExact;
+        inkW += rowW;
+        explained += rowExplained;
     }
     Fit f;
     f.found = inkT > 0 ? found / inkT : 0;
@@ -603,6 +624,7 @@ double sameness(const Patch &a, const Patch &b)
         cv::copyMakeBorder(o.mask, w.mask, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::Scalar(0));
         cv::copyMakeBorder(o.ink, w.ink, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::Scalar(0));
         cv::copyMakeBorder(o.inkNear, w.inkNear, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::Scalar(0));
+        cv::copyMakeBorder(o.open, w.open, padY, padY, padX, padX, cv::BORDER_CONSTANT, cv::Scalar(1));
         double best = 0;
         for (int y = 0; y + t.grey.rows <= w.grey.rows; ++y)
             for (int x = 0; x + t.grey.cols <= w.grey.cols; ++x) {
@@ -783,7 +805,7 @@ Result find(const Pyramid &pyramid, const QRect &boxIn, const Options &options, 
                 p.grey = darkestHalf(above.grey, true);
                 p.mask = anyHalf(above.mask);
                 p.ink = inkOf(p.grey, inkTable(pd.paper[size_t(l)]));
-                cv::dilate(p.ink, p.inkNear, cv::Mat());
+                p.finish();
                 v.level.push_back(std::move(p));
             }
             v.coarse = inkOf(v.level[size_t(L)].grey, coarseTable);
@@ -912,23 +934,39 @@ Result find(const Pyramid &pyramid, const QRect &boxIn, const Options &options, 
                     // One pixel more all round, so that the spread ink at the edge is right.
                     const cv::Rect win(at - cv::Point(spread + 1, spread + 1),
                                        t.grey.size() + cv::Size(2 * spread + 2, 2 * spread + 2));
-                    const Patch w =
-                        l == 0 ? patchOf(pd.full, QRect(win.x, win.y, win.width, win.height), minRun, crossed)
-                               : levelPatch(pd.level[size_t(l)], win, std::max(2, minRun >> l), crossed,
-                                            levelTables[size_t(l)]);
-                    double best = -1, bestRank = -1;
-                    cv::Point bestAt = at;
-                    for (int dy = -spread; dy <= spread; ++dy)
-                        for (int dx = -spread; dx <= spread; ++dx) {
-                            const Fit f = fitAt(t, w, cv::Point(spread + 1 + dx, spread + 1 + dy));
-                            if (f.rank() > bestRank) {
-                                bestRank = f.rank();
-                                best = scoreOf(f.found, f.explained);
-                                bestAt = at + cv::Point(dx, dy);
-                            }
+                    const Patch w = l == 0
+                                        ? patchOf(pd.full, QRect(win.x, win.y, win.width, win.height), minRun, crossed)
+                                        : levelPatch(pd.level[size_t(l)], win, std::max(2, minRun >> l), crossed,
+                                                     levelTables[size_t(l)]);
+                    // Uphill from where the level above points, never beyond the spread.
+                    const int side = 2 * spread + 1;
+                    std::vector<double> rankAt(size_t(side * side), -1e9);
+                    auto rankOf = [&](cv::Point d) {
+                        double &r = rankAt[size_t((d.y + spread) * side + d.x + spread)];
+                        if (r == -1e9) {
+                            const Fit f = fitAt(t, w, cv::Point(spread + 1, spread + 1) + d);
+                            r = f.rank();
                         }
-                    at = bestAt;
-                    score = best;
+                        return r;
+                    };
+                    cv::Point d(0, 0);
+                    for (bool moved = true; moved;) {
+                        moved = false;
+                        cv::Point next = d;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const cv::Point q = d + cv::Point(dx, dy);
+                                if (std::abs(q.x) > spread || std::abs(q.y) > spread)
+                                    continue;
+                                if (rankOf(q) > rankOf(next))
+                                    next = q;
+                            }
+                        moved = next != d;
+                        d = next;
+                    }
+                    const Fit f = fitAt(t, w, cv::Point(spread + 1, spread + 1) + d);
+                    at += d;
+                    score = scoreOf(f.found, f.explained);
                     kept = score >= options.floor - (l > 0 ? kLevelSlack : 0.0);
                 }
                 if (!kept)

@@ -109,9 +109,9 @@ struct Options {
 };
 
 struct Match {
-    QRect box;          // image pixels: the boxed rectangle, turned as the symbol is
-    double score = 0;   // 0 to 1
-    int rotation = 0;   // 0, 90, 180, 270: clockwise turn from the boxed symbol
+    QRect box;        // image pixels: the boxed rectangle, turned as the symbol is
+    double score = 0; // 0 to 1
+    int rotation = 0; // 0, 90, 180, 270: clockwise turn from the boxed symbol
     bool mirrored = false;
 
     QPointF centre() const { return QRectF(box).center(); }

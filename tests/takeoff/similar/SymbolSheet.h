@@ -95,7 +95,7 @@ struct Placed {
 
 struct Spec {
     QSize size{2400, 1700};
-    double scale = 1.25;      // pixels per symbol unit
+    double scale = 1.25; // pixels per symbol unit
     Symbol target = Symbol::SingleSocket;
     int targets = 300;
     QList<Symbol> lookAlikes{Symbol::DoubleSocket};
@@ -144,9 +144,11 @@ inline QList<QRectF> roomsOf(const QRectF &outline, double symbolPx, QRandomGene
         const double at = side * (0.35 + 0.3 * rng.generateDouble());
         rooms.removeAt(k);
         if (across)
-            rooms << QRectF(r.left(), r.top(), at, r.height()) << QRectF(r.left() + at, r.top(), r.width() - at, r.height());
+            rooms << QRectF(r.left(), r.top(), at, r.height())
+                  << QRectF(r.left() + at, r.top(), r.width() - at, r.height());
         else
-            rooms << QRectF(r.left(), r.top(), r.width(), at) << QRectF(r.left(), r.top() + at, r.width(), r.height() - at);
+            rooms << QRectF(r.left(), r.top(), r.width(), at)
+                  << QRectF(r.left(), r.top() + at, r.width(), r.height() - at);
     }
     return rooms;
 }

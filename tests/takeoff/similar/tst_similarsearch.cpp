@@ -52,8 +52,8 @@ Sheet edgeSheet(double scale)
     QImage img(600, 400, QImage::Format_RGB32);
     img.fill(Qt::white);
     const double h = kHalf * scale - 1; // the symbol itself stays inside
-    const QList<QPointF> at{{300, 200}, {h, 200}, {600 - h, 200}, {300, h}, {300, 400 - h},
-                            {h, h},     {600 - h, h}, {h, 400 - h}, {600 - h, 400 - h}};
+    const QList<QPointF> at{{300, 200}, {h, 200},     {600 - h, 200}, {300, h},          {300, 400 - h},
+                            {h, h},     {600 - h, h}, {h, 400 - h},   {600 - h, 400 - h}};
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     for (const QPointF &c : at) {
@@ -128,9 +128,8 @@ private slots:
         QVERIFY2(t.recall() >= 0.98, qPrintable(QString::number(t.recall())));
         QVERIFY2(t.wrongTurn <= t.right / 50, qPrintable(QString::number(t.wrongTurn)));
         // The boxed symbol is proposed too, as a perfect match.
-        QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const Similar::Match &m) {
-            return m.box == sheet.templateBox && m.score > 0.99;
-        }));
+        QVERIFY(std::any_of(shown.begin(), shown.end(),
+                            [&](const Similar::Match &m) { return m.box == sheet.templateBox && m.score > 0.99; }));
     }
 
     // Symbols at the sheet's edges, whose boxes stick out of the image, are found.
@@ -139,8 +138,8 @@ private slots:
         const Sheet sheet = edgeSheet(1.25);
         const auto pyramid = Similar::Pyramid::build(sheet.image);
         const Similar::Result result = Similar::find(*pyramid, sheet.templateBox);
-        const Tally t = tally(sheet, Similar::proposals(result.matches, Similar::kDefaultThreshold),
-                              {Symbol::SingleSocket}, 1.25);
+        const Tally t =
+            tally(sheet, Similar::proposals(result.matches, Similar::kDefaultThreshold), {Symbol::SingleSocket}, 1.25);
         QCOMPARE(t.right, int(sheet.placed.size()));
         QCOMPARE(t.proposed, t.right);
     }
@@ -199,10 +198,9 @@ private slots:
             << 0.70 << QList<QRectF>{{190, 95, 20, 20}} << QList<int>{0, 3};
         QTest::newRow("marker beside the symbol does not count")
             << 0.70 << QList<QRectF>{{145, 100, 12, 12}, {400, 400, 12, 12}} << QList<int>{0, 1, 3};
-        QTest::newRow("every one counted") << 0.50
-                                           << QList<QRectF>{{101, 101, 6, 6}, {201, 101, 6, 6}, {301, 101, 6, 6},
-                                                            {101, 201, 6, 6}}
-                                           << QList<int>{};
+        QTest::newRow("every one counted")
+            << 0.50 << QList<QRectF>{{101, 101, 6, 6}, {201, 101, 6, 6}, {301, 101, 6, 6}, {101, 201, 6, 6}}
+            << QList<int>{};
     }
     void proposals()
     {
@@ -210,8 +208,8 @@ private slots:
         QFETCH(QList<QRectF>, markers);
         QFETCH(QList<int>, expected);
         QList<Similar::Match> matches;
-        const QList<std::pair<QPoint, double>> at{{{100, 100}, 0.95}, {{200, 100}, 0.75}, {{300, 100}, 0.6},
-                                                  {{100, 200}, 0.7}};
+        const QList<std::pair<QPoint, double>> at{
+            {{100, 100}, 0.95}, {{200, 100}, 0.75}, {{300, 100}, 0.6}, {{100, 200}, 0.7}};
         for (const auto &[p, score] : at) {
             Similar::Match m;
             m.box = QRect(p, QSize(40, 40));
@@ -311,9 +309,11 @@ private slots:
         spec.jpegQuality = 0;
         const Sheet sheet = make(spec);
         // Grey pixels, so that a grey image holds the same drawing.
-        const QImage plan = sheet.image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        const QImage plan =
+            sheet.image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
         const auto reference = Similar::find(*Similar::Pyramid::build(plan), sheet.templateBox).matches;
-        const auto other = Similar::find(*Similar::Pyramid::build(plan.convertToFormat(format)), sheet.templateBox).matches;
+        const auto other =
+            Similar::find(*Similar::Pyramid::build(plan.convertToFormat(format)), sheet.templateBox).matches;
         QVERIFY(reference.size() >= 40);
         QCOMPARE(other.size(), reference.size());
         for (int i = 0; i < other.size(); ++i) {
