@@ -11,6 +11,7 @@
 #include "TfrmMainReports.h"
 #include "TfrmNewProjects.h"
 #include "TfrmOpenProject.h"
+#include "TfrmLog.h"
 #include "WindowHelp.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
         else
             QApplication::restoreOverrideCursor();
     });
+
+    InstallLogonWindow();
 
     int rc = 0;
     {

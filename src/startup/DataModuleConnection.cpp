@@ -54,6 +54,7 @@ void TDataModuleConnection::DataModuleCreate(const TUser &commandLineUser)
         if (!connected()) {
             try {
                 Connect(FUser, FConnection);
+                FUser.Role = SessionRole();
             } catch (const AppError &e) {
                 prompts().error(e.message() + QStringLiteral(" Unable to connect to database."));
                 AppState::terminate();
@@ -94,6 +95,17 @@ void TDataModuleConnection::Connect(const TUser &user, const TConnection &connec
             text = err.text().trimmed();
         throw DbError(text);
     }
+}
+
+QString TDataModuleConnection::SessionRole()
+{
+    QString role;
+    try {
+        role = Db::scalar(QStringLiteral("Select Current_Role From RDB$DATABASE")).toString().trimmed();
+    } catch (const AppError &) {
+        return QString();
+    }
+    return role == QLatin1String("NONE") ? QString() : role;
 }
 
 bool TDataModuleConnection::connected() const

@@ -25,6 +25,10 @@ public:
     // Opens dbData for the user and connection given; throws DbError with the client's message.
     void Connect(const TUser &user, const TConnection &connection);
     bool connected() const;
+    // The SQL role the server granted the open session; empty for none. A role the user does
+    // not hold is ignored by the server, so FUser.Role is set from this after connecting and
+    // supervisor-only commands never trust the role that was merely asked for.
+    static QString SessionRole();
 
     void ErrorMsg(const QString &text);
     // Posts a pending edit and writes what is left in the cache; on failure asks whether to

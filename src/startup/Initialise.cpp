@@ -124,6 +124,12 @@ TUser GetUser()
         u.Username = args.at(1);
     if (args.size() > 2)
         u.Password = args.at(2);
+    // Every local user can read a program's arguments; the environment is the safer way to
+    // hand over the password. It is taken once and not passed on to the programs we start.
+    const QString fromEnvironment = qEnvironmentVariable("QVX_PASSWORD");
+    qunsetenv("QVX_PASSWORD");
+    if (u.Password.isEmpty())
+        u.Password = fromEnvironment;
     if (args.size() > 3)
         u.Role = args.at(3);
     return u;

@@ -66,6 +66,8 @@ QString sharedDocumentsFolder();
 
 TFolders GetFolders();
 TConnection GetConnectionDetails(const QString &iniPath, const QString &dataDir);
+// The first three program arguments: user name, password, role. Without a password argument
+// the password comes from the environment variable QVX_PASSWORD.
 TUser GetUser();
 QString GetConnectionString(const TUser &user, const TConnection &connection);
 TWebPages GetWebPages(const QString &iniPath);

@@ -38,6 +38,21 @@ QString nonamePassword()
     return read("QVX_NONAME_PASSWORD", "NonamePassword");
 }
 
+QString updateBucketName()
+{
+    return read("QVX_UPDATE_BUCKET", "UpdateBucketName");
+}
+
+QString updatePublicKey()
+{
+    return read("QVX_UPDATE_PUBLIC_KEY", "UpdatePublicKey");
+}
+
+QString updatePrivateKey()
+{
+    return read("QVX_UPDATE_PRIVATE_KEY", "UpdatePrivateKey");
+}
+
 QString cipherKey()
 {
     QString key = read("QVX_CIPHER_KEY", "CipherKey");

@@ -15,6 +15,13 @@ QString vexadbaPassword();
 QString nonamePassword();
 QString cipherKey();
 
+// The installation's defaults for the update check's settings, used where "Vexa.ini" has no
+// value of its own (QVX_UPDATE_BUCKET, QVX_UPDATE_PUBLIC_KEY, QVX_UPDATE_PRIVATE_KEY; keys
+// UpdateBucketName, UpdatePublicKey, UpdatePrivateKey). Empty when not configured.
+QString updateBucketName();
+QString updatePublicKey();
+QString updatePrivateKey();
+
 // The file the values are kept in.
 QString fileName();
 

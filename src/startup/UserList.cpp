@@ -2,20 +2,37 @@
 
 #include "AppError.h"
 #include "FbClient.h"
-#include "Secrets.h"
 
 #include <ibase.h>
 
 #include <vector>
 
-QStringList FbServerUsers(const TConnection &connection, bool *noServiceManager)
+namespace {
+
+QString statusText(const ISC_STATUS *status)
 {
-    if (noServiceManager)
-        *noServiceManager = false;
+    return FbClient::interpret(reinterpret_cast<const long *>(status));
+}
+
+// The first error code of a status vector.
+ISC_STATUS errorCode(const ISC_STATUS *status)
+{
+    return status[0] == isc_arg_gds ? status[1] : 0;
+}
+
+} // namespace
+
+QStringList FbServerUsers(const TConnection &connection, const QString &user, const QString &password,
+                          ServiceAnswer *answer)
+{
+    auto set = [answer](ServiceAnswer a) {
+        if (answer)
+            *answer = a;
+    };
+    set(ServiceAnswer::Failed);
     // The embedded engine has no server to ask.
     if (connection.ServerAddress.isEmpty()) {
-        if (noServiceManager)
-            *noServiceManager = true;
+        set(ServiceAnswer::NoServiceManager);
         throw AppError(QStringLiteral("Cannot attach to services manager: service service_mgr is not defined"));
     }
 
@@ -23,28 +40,32 @@ QStringList FbServerUsers(const TConnection &connection, bool *noServiceManager)
     spb.push_back(isc_spb_version);
     spb.push_back(isc_spb_current_version);
     auto add = [&spb](char item, const QByteArray &value) {
+        if (value.size() > 255)
+            throw AppError(QStringLiteral("The logon details are too long for the services manager."));
         spb.push_back(item);
-        spb.push_back(char(std::min<int>(value.size(), 255)));
-        spb.insert(spb.end(), value.constData(), value.constData() + std::min<int>(value.size(), 255));
+        spb.push_back(char(value.size()));
+        spb.insert(spb.end(), value.constData(), value.constData() + value.size());
     };
-    add(isc_spb_user_name, QByteArrayLiteral("SYSDBA"));
-    add(isc_spb_password, Secrets::sysdbaPassword().toUtf8());
+    add(isc_spb_user_name, user.toUtf8());
+    add(isc_spb_password, password.toUtf8());
 
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
     const QByteArray service = (connection.ServerAddress + QStringLiteral(":service_mgr")).toLocal8Bit();
     if (isc_service_attach(status, 0, service.constData(), &svc, short(spb.size()), spb.data())) {
-        const QString text = FbClient::interpret(reinterpret_cast<const long *>(status));
-        if (noServiceManager && text.contains(QLatin1String("service_mgr")) &&
-            text.contains(QLatin1String("not defined")))
-            *noServiceManager = true;
+        const QString text = statusText(status);
+        if (text.contains(QLatin1String("service_mgr")) && text.contains(QLatin1String("not defined")))
+            set(ServiceAnswer::NoServiceManager);
+        else if (errorCode(status) == isc_login)
+            set(ServiceAnswer::Refused);
         throw AppError(text);
     }
 
     const char action[] = {isc_action_svc_display_user};
     if (isc_service_start(status, &svc, nullptr, sizeof action, action)) {
-        const QString text = FbClient::interpret(reinterpret_cast<const long *>(status));
-        isc_service_detach(status, &svc);
+        const QString text = statusText(status);
+        ISC_STATUS_ARRAY ignored;
+        isc_service_detach(ignored, &svc);
         throw AppError(text);
     }
 
@@ -53,8 +74,9 @@ QStringList FbServerUsers(const TConnection &connection, bool *noServiceManager)
     std::vector<char> reply(64 * 1024);
     if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof request, request, short(reply.size() - 1),
                           reply.data())) {
-        const QString text = FbClient::interpret(reinterpret_cast<const long *>(status));
-        isc_service_detach(status, &svc);
+        const QString text = statusText(status);
+        ISC_STATUS_ARRAY ignored;
+        isc_service_detach(ignored, &svc);
         throw AppError(text);
     }
     const char *p = reply.data();
@@ -84,33 +106,8 @@ QStringList FbServerUsers(const TConnection &connection, bool *noServiceManager)
             }
         }
     }
-    isc_service_detach(status, &svc);
+    ISC_STATUS_ARRAY ignored;
+    isc_service_detach(ignored, &svc);
+    set(ServiceAnswer::Listed);
     return users;
-}
-
-int GetFbUserCount(const TConnection &connection)
-{
-    bool noServiceManager = false;
-    try {
-        return int(FbServerUsers(connection, &noServiceManager).size());
-    } catch (const AppError &) {
-        return noServiceManager ? -1 : 0;
-    }
-}
-
-TUser Logon(const QString &, const TConnection &connection, const TUser &commandLineUser, const QString &,
-            const QString &)
-{
-    const int count = GetFbUserCount(connection);
-    if (count >= 1)
-        return commandLineUser;
-    TUser result;
-    if (commandLineUser.Username.isEmpty() || commandLineUser.Username == QLatin1String("NONAME")) {
-        result.Username = QStringLiteral("NONAME");
-        result.Password = Secrets::nonamePassword();
-        result.Role = QStringLiteral("SUPERVISOR");
-    }
-    // Without a server list there is no window to show; with one, the logon window chooses.
-    // Until that window exists a command-line user is taken as given.
-    return result;
 }

@@ -4,11 +4,16 @@
 
 #include <QStringList>
 
-// The server's user list through the Firebird services manager.
-// Returns the user names of the server's security database; sets *noServiceManager when the
-// server has no services manager (or there is no server: the embedded engine).
-// Throws AppError with the server's message on any other failure.
-QStringList FbServerUsers(const TConnection &connection, bool *noServiceManager = nullptr);
+// How the services manager answered.
+enum class ServiceAnswer {
+    Listed,           // the list came back
+    NoServiceManager, // the server has none (or there is no server: the embedded engine)
+    Refused,          // the user and password were refused
+    Failed            // anything else: unreachable server, network, ...
+};
 
-// Number of users on the server; -1 without a services manager; 0 when the list cannot be read.
-int GetFbUserCount(const TConnection &connection);
+// The user names of the server's security database that the services manager shows to `user`
+// (a user who is not a user administrator sees only its own entry). Sets *answer; throws
+// AppError with the server's message unless the list came back.
+QStringList FbServerUsers(const TConnection &connection, const QString &user, const QString &password,
+                          ServiceAnswer *answer = nullptr);

@@ -18,4 +18,9 @@ QString legalCopyright()
     return QStringLiteral("Copyright \u00A9 Tavrino. All rights reserved.");
 }
 
+QString internalName()
+{
+    return QStringLiteral(QVX_INTERNAL_NAME);
+}
+
 } // namespace VersionInfo

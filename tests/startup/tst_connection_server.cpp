@@ -83,17 +83,15 @@ void TestConnectionServer::serverListsItsUsers()
 {
     TConnection c;
     c.ServerAddress = m_server;
-    bool noServiceManager = true;
-    const QStringList users = FbServerUsers(c, &noServiceManager);
-    QVERIFY(!noServiceManager);
+    ServiceAnswer answer = ServiceAnswer::Failed;
+    const QStringList users = FbServerUsers(c, "SYSDBA", Secrets::sysdbaPassword(), &answer);
+    QCOMPARE(answer, ServiceAnswer::Listed);
     QVERIFY(users.contains("SYSDBA"));
     QVERIFY(users.contains(m_user));
-    QVERIFY(GetFbUserCount(c) >= 2);
-    // With a server that answers, the command-line user is taken as given.
-    const TUser given{m_user, "pw", "ESTIMATOR"};
-    const TUser u = Logon(m_path, c, given, QString(), QString());
-    QCOMPARE(u.Username, given.Username);
-    QCOMPARE(u.Role, given.Role);
+    // Anyone else is shown its own entry only.
+    QCOMPARE(FbServerUsers(c, m_user, "pw-" + m_user, &answer), QStringList{m_user});
+    QVERIFY_THROWS_EXCEPTION(AppError, FbServerUsers(c, m_user, "wrong", &answer));
+    QCOMPARE(answer, ServiceAnswer::Refused);
 }
 
 void TestConnectionServer::connectsWithRoleToTheSameSchema()

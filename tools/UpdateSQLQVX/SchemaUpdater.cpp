@@ -328,6 +328,33 @@ void SchemaUpdater::grantToRoles(const QString &kind, const QString &object)
     ddl(QStringLiteral("GRANT %1 ON %2 %3 TO %4").arg(privilege, kind, object, grantees.join(QStringLiteral(", "))));
 }
 
+bool SchemaUpdater::setUpAdministrationUser(const QString &password)
+{
+    if (m_target.server.isEmpty() || password.isEmpty())
+        return false;
+    const QString user = QStringLiteral("VEXADBA");
+    bool changed = false;
+    if (!FbClient::canAttach(m_target.server, m_target.database, user, password)) {
+        // User statements take no parameters: the password goes in as a quoted literal.
+        QString literal = password;
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));
+        QSqlQuery q(database());
+        // Not through ddl(): its failure text quotes the statement, which holds the password.
+        if (!q.exec(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(user, literal)))
+            throw DbError(QStringLiteral("The administration user %1 could not be set up:\n%2")
+                              .arg(user, serverText(q.lastError())),
+                          q.lastError().nativeErrorCode().toInt());
+        changed = true;
+    }
+    if (!exists(QStringLiteral("SELECT 1 FROM RDB$USER_PRIVILEGES WHERE RDB$USER = ? AND RDB$RELATION_NAME = ? "
+                               "AND RDB$PRIVILEGE = 'M'"),
+                {user, QStringLiteral("RDB$ADMIN")})) {
+        ddl(QStringLiteral("GRANT RDB$ADMIN TO %1").arg(user));
+        changed = true;
+    }
+    return changed;
+}
+
 void SchemaUpdater::bootstrap()
 {
     for (const char *role : kRoles) {

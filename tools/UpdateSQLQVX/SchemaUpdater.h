@@ -65,6 +65,14 @@ public:
     // half-way is completed by the next run.
     void run();
 
+    // Makes the program's administration user "VEXADBA" ready for the logon on a server: a
+    // server user with this password, and an administrator of this database alone (role
+    // RDB$ADMIN here), which Firebird 3 asks before it shows anyone the other sessions' user
+    // names. It is not made a user administrator of the server. Nothing happens for the
+    // embedded engine or without a password. Needs the server administrator; call after run().
+    // Returns true when something had to be changed.
+    bool setUpAdministrationUser(const QString &password);
+
     bool created() const { return m_created; }
     // "SQLQVXVER 3: cutouts exports", ... in the order applied by the last run.
     QStringList applied() const { return m_applied; }

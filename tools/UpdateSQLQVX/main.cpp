@@ -42,7 +42,9 @@ int runWithArguments(QGuiApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates the database when it does not exist and brings its schema "
-                                                    "up to date. Options not given are taken from the program's settings."));
+                                                    "up to date. Options not given are taken from the program's settings. On a server, "
+                                                    "the program's administration user VEXADBA is set up as well when its "
+                                                    "password is configured (QVX_VEXADBA_PASSWORD or Secrets.ini)."));
     parser.addHelpOption();
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Database file (on the server for --server)."),
                                       QStringLiteral("path"));
@@ -94,6 +96,8 @@ int runWithArguments(QGuiApplication &app)
                 out << text << Qt::endl;
             });
         updater.run();
+        if (updater.setUpAdministrationUser(Secrets::vexadbaPassword()) && verbose)
+            out << "The administration user VEXADBA is set up." << Qt::endl;
         if (parser.isSet(sample)) {
             const bool added = SampleData::add(updater.database());
             if (verbose)
@@ -159,6 +163,7 @@ int runWithWindow(QApplication &app)
         }
         progress.setCancelButton(nullptr);
         progress.setValue(progress.maximum());
+        updater.setUpAdministrationUser(Secrets::vexadbaPassword());
         if (updater.created()
             && prompts().yes(QStringLiteral("The database has been created.\r\rWould you like to add a sample catalogue and a "
                                             "sample project, to see the program working at once?"),
