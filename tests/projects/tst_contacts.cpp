@@ -55,6 +55,8 @@ private slots:
     void editKeepsTheRowAndWhatIsNotEdited();
     void refusedWriteStaysPending();
     void cancelWritesWhatWasRefused();
+    void emptyNameIsRefused_data();
+    void emptyNameIsRefused();
     void clipboardText_data();
     void clipboardText();
     void customerDeleteChecks_data();
@@ -590,6 +592,43 @@ void TestContacts::cancelWritesWhatWasRefused()
     QCOMPARE(Db::scalar("Select Count(*) From Site Where Name = 'Held'").toInt(), 1);
     QVERIFY(!dlg.dm()->qrySite.hasCachedChanges());
     QVERIFY(dlg.dm()->qrySite.asInt("ID") > 0);
+}
+
+void TestContacts::emptyNameIsRefused_data()
+{
+    QTest::addColumn<bool>("sites");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("client") << false << "Customer Name Required";
+    QTest::newRow("site") << true << "Site Name Required";
+}
+
+void TestContacts::emptyNameIsRefused()
+{
+    // A row without a name could never be found or told apart again: it is not saved.
+    QFETCH(bool, sites);
+    QFETCH(QString, message);
+    std::unique_ptr<TfrmContactSearch> dlg;
+    if (sites)
+        dlg = std::make_unique<TfrmSiteSearch>();
+    else
+        dlg = std::make_unique<TfrmCustomerSearch>();
+    dlg->show();
+    dlg->pcContact->setCurrentWidget(dlg->tsEdit);
+    dlg->navContact->click(RecordNavigator::Insert);
+    dlg->edTown->setText("Leeds");
+    emit dlg->edTown->textEdited("Leeds");
+    dlg->edName->setText("   ");
+    emit dlg->edName->textEdited("   ");
+    dlg->navContact->click(RecordNavigator::Post);
+    QCOMPARE(m_prompts->messages(), QStringList{message});
+    QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From %1").arg(sites ? "Site" : "Customer")).toInt(), 5);
+    // The row stays open for the name to be typed.
+    dlg->edName->setText("Named");
+    emit dlg->edName->textEdited("Named");
+    dlg->navContact->click(RecordNavigator::Post);
+    QCOMPARE(Db::scalar(QStringLiteral("Select Town From %1 Where Name = 'Named'").arg(sites ? "Site" : "Customer"))
+                 .toString(),
+             QStringLiteral("Leeds"));
 }
 
 void TestContacts::clipboardText_data()
