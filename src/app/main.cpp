@@ -12,6 +12,7 @@
 #include "TfrmNewProjects.h"
 #include "TfrmOpenProject.h"
 #include "TfrmLog.h"
+#include "UpdateCheck.h"
 #include "WindowHelp.h"
 
 #include <QApplication>
@@ -65,6 +66,9 @@ int main(int argc, char *argv[])
     });
 
     InstallLogonWindow();
+    TfrmMain::versionCheck = [](const QString &product, const QString &progDir, const QString &vexaIni) {
+        Chk_VersionNo(product, progDir, vexaIni);
+    };
 
     int rc = 0;
     {

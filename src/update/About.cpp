@@ -75,6 +75,6 @@ QString TAboutBox::termsText()
         "5. Restrictions. You may not copy the program other than for backup, nor rent, resell or reverse "
         "engineer it, except as the law expressly permits.\n"
         "\n"
-        "6. Third-party components. The program uses the Qt toolkit, the Firebird database client, zlib "
+        "6. Third-party components. The program uses the Qt toolkit, the Firebird database client, libcurl, zlib "
         "and libdeflate, each under its own licence.\n");
 }
