@@ -32,6 +32,8 @@ private slots:
     void keysCloseTheWindow_data();
     void keysCloseTheWindow();
     void typedTextIsUpperCase();
+    void clickingLogonChecksTheNameFirst_data();
+    void clickingLogonChecksTheNameFirst();
 };
 
 void TestLogon::buildPBString_data()
@@ -226,6 +228,51 @@ void TestLogon::typedTextIsUpperCase()
     QTest::keyClicks(f.edPassword, "MiXed");
     QCOMPARE(f.edPassword->text(), QStringLiteral("MiXed"));
     f.close();
+}
+
+void TestLogon::clickingLogonChecksTheNameFirst_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused name") << "nobody"
+                                  << "'NOBODY' not found or not a valid User Name. \rSee your administrator to obtain a "
+                                     "valid User Name.";
+    QTest::newRow("connected name") << "est2"
+                                    << "User 'EST2' is already logged on to the database. Only one database connection, per "
+                                       "user, is allowed.\rIf you require concurrent access you may be able to logon as "
+                                       "different user, or create a new user name and log on as that user.Alternatively, "
+                                       "close the other session Logged on as EST2";
+    QTest::newRow("known name") << "est1" << "";
+}
+
+// The click on Logon takes the focus from the user name: the name is checked before the window
+// closes, and a refused name keeps it open with the focus back on the name.
+void TestLogon::clickingLogonChecksTheNameFirst()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    TestEnv env;
+    ScriptedPrompts p;
+    TfrmLog f;
+    f.Prepare(TConnection{}, TUser{}, env.path("iSettings.ini"), {"EST1", "EST2"}, {"EST2"});
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.edPassword->setText("pw");
+    f.edRole->setCurrentIndex(0);
+    f.edUser->setFocus();
+    QTest::keyClicks(f.edUser, name);
+    QTest::mouseClick(f.btnLogon, Qt::LeftButton);
+    QCOMPARE(p.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(f.isVisible(), !message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(f.FUser.Username, name.toUpper());
+    } else {
+        QCOMPARE(QApplication::focusWidget(), f.edUser);
+        // The check is not made a second time once the focus has settled.
+        QTest::qWait(50);
+        QCOMPARE(p.messages().size(), 1);
+    }
 }
 
 QTEST_MAIN(TestLogon)

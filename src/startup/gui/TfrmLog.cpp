@@ -98,7 +98,8 @@ TfrmLog::TfrmLog(QWidget *parent) : QDialog(parent)
     layout->addWidget(lblConnected);
     layout->addWidget(mUser);
     layout->addLayout(buttons);
-    setMinimumWidth(400);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setColumnMinimumWidth(1, 240);
     setTabOrder(edUser, edPassword);
     setTabOrder(edPassword, edRole);
     setTabOrder(edRole, cbSave);
@@ -186,11 +187,13 @@ void TfrmLog::UMValidateFail()
     QDialog::done(QDialog::Rejected);
 }
 
-void TfrmLog::edUserExit()
+bool TfrmLog::edUserExit()
 {
+    FExitPending = false;
     if (FCheckingUser)
-        return;
+        return true;
     FCheckingUser = true;
+    bool accepted = false;
     const QString name = edUser->text();
     if (FConnectedUsers.contains(name)) {
         prompts().information(alreadyLoggedOn(name));
@@ -206,12 +209,14 @@ void TfrmLog::edUserExit()
                 edRole->setCurrentIndex(1);
         }
         edPassword->setFocus(Qt::OtherFocusReason);
+        accepted = true;
     } else {
         prompts().information(QStringLiteral("'") + name + QStringLiteral("' not found or not a valid User Name. ") +
                               QStringLiteral("\r") + QStringLiteral("See your administrator to obtain a valid User Name."));
         edUser->setFocus(Qt::OtherFocusReason);
     }
     FCheckingUser = false;
+    return accepted;
 }
 
 bool TfrmLog::eventFilter(QObject *watched, QEvent *event)
@@ -232,11 +237,13 @@ bool TfrmLog::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // Another window taking the focus (a message box, the role list) is not leaving the
         // field; closing the window skips the checks.
-        if (!FClosing && isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (!FClosing && isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            FExitPending = true;
             QMetaObject::invokeMethod(this, [this] {
-                if (!FClosing && isVisible())
+                if (FExitPending && !FClosing && isVisible())
                     edUserExit();
             }, Qt::QueuedConnection);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -289,6 +296,10 @@ bool TfrmLog::FormCloseQuery()
 void TfrmLog::done(int result)
 {
     if (FClosing)
+        return;
+    // The click that closes the window took the focus from the user name: its check comes
+    // first, and a name it refuses keeps the window open.
+    if (FExitPending && isVisible() && !edUserExit())
         return;
     FClosing = true;
     const bool close = FormCloseQuery();

@@ -64,8 +64,9 @@ public:
 
     static constexpr int kHelpTopic = 56;
 
-    // The checks made when the focus leaves the user name.
-    void edUserExit();
+    // The checks made when the focus leaves the user name; false when the name was refused
+    // (the focus is back on it).
+    bool edUserExit();
 
     void done(int result) override;
 
@@ -84,6 +85,7 @@ private:
 
     bool FClosing = false;
     bool FCheckingUser = false;
+    bool FExitPending = false;
 };
 
 // The same window worded "Login..." with no Help button.
