@@ -6,9 +6,11 @@
 #include "FbClient.h"
 #include "IniFile.h"
 #include "Logon.h"
+#include "SampleData.h"
 #include "SchemaUpdater.h"
 #include "ScriptedPrompts.h"
 #include "Secrets.h"
+#include "TdmDiscount.h"
 #include "TestEnv.h"
 #include "TfrmLog.h"
 #include "UserList.h"
@@ -60,6 +62,8 @@ private slots:
     void chosenUserConnects_data();
     void chosenUserConnects();
     void newSeatWithItsOwnUserOnly();
+    void supervisorOnlyOperations_data();
+    void supervisorOnlyOperations();
 
 private:
     QString iniPath() const { return m_env->documents() + QStringLiteral("/Tavrino/iSettings.ini"); }
@@ -102,6 +106,7 @@ void TestLogonServer::initTestCase()
         updater.setUpAdministrationUser(m_vexadbaPw);
         // Set up once, there is nothing more to do.
         QVERIFY(!updater.setUpAdministrationUser(m_vexadbaPw));
+        QVERIFY(SampleData::add(updater.database()));
         updater.close();
     } catch (const AppError &e) {
         QFAIL(qPrintable(e.message()));
@@ -696,6 +701,38 @@ void TestLogonServer::newSeatWithItsOwnUserOnly()
     QVERIFY(seat.waitForFinished(30000));
     QCOMPARE(seat.exitStatus(), QProcess::NormalExit);
     QCOMPARE(seat.exitCode(), 0);
+}
+
+void TestLogonServer::supervisorOnlyOperations_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("estimator") << "EST" << "ESTIMATOR" << false;
+    QTest::newRow("estimator asking for supervisor") << "EST" << "SUPERVISOR" << false;
+    QTest::newRow("supervisor") << "SUP" << "SUPERVISOR" << true;
+}
+
+// Started with a user and role, the program lets only a session the server granted
+// "SUPERVISOR" run the discount sweep of the Discount Administrator.
+void TestLogonServer::supervisorOnlyOperations()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, role);
+    QFETCH(bool, allowed);
+    ScriptedPrompts p;
+    TDataModuleConnection conn(false);
+    conn.DataModuleCreate(user == "EST" ? TUser{m_est, m_estPw, role} : TUser{m_sup, m_supPw, role});
+    QVERIFY2(conn.connected(), qPrintable(p.messages().join('|')));
+    {
+        // A role the user was not granted leaves the session without rights on the tables:
+        // the sweep is asked for straight away.
+        TdmDiscount dm;
+        const std::optional<int> updated = dm.UpdateDatabase(TDiscountOptions{});
+        QCOMPARE(updated.has_value(), allowed);
+        QCOMPARE(p.messages(), allowed ? QStringList() : QStringList{TdmDiscount::kPermissionText});
+    }
+    QCOMPARE(p.messages().isEmpty(), allowed);
 }
 
 QTEST_MAIN(TestLogonServer)
