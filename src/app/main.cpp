@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "CatalogueCommands.h"
 #include "ContactCommands.h"
 #include "DataModuleConnection.h"
 #include "Db.h"
@@ -40,6 +41,7 @@ static void wireWindows(TfrmMain &w)
     };
     WindowHelp::setHelpHandler([&w](const QString &keyword) { w.ShowHelpKeyword(keyword); });
     WireReportCommands(w);
+    WireCatalogueCommands(w);
     WireDiscountCommands(w);
     WireContactCommands(w);
 }

@@ -147,8 +147,9 @@ void RecordNavigator::updateButtons()
     const bool more = open && (row < ds->rowCount() - 1 || ds->canFetchMore());
     auto set = [this](Button w, bool on) { m_buttons.value(w)->setEnabled(on); };
     set(First, browsing && row > 0);
-    set(Prior, browsing && row > 0);
-    set(Next, browsing && hasRow && more);
+    const bool canMove = browsing || (editing && m_movesWhileEditing);
+    set(Prior, canMove && row > 0);
+    set(Next, canMove && hasRow && more);
     set(Last, browsing && hasRow && more);
     set(Insert, browsing);
     set(Delete, browsing && hasRow);

@@ -40,6 +40,12 @@ public:
     Buttons visibleButtons() const { return m_visible; }
     // Delete asks "Delete record?" first (on by default).
     void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+    // Prior and Next stay enabled while a row is edited; moving posts it first (off by default).
+    void setMovesWhileEditing(bool on)
+    {
+        m_movesWhileEditing = on;
+        updateButtons();
+    }
 
     QToolButton *button(Button which) const { return m_buttons.value(which); }
     // Does what pressing the button does (nothing when it is disabled).
@@ -57,6 +63,7 @@ private:
     QHash<int, QToolButton *> m_buttons;
     Buttons m_visible = All;
     bool m_confirmDelete = true;
+    bool m_movesWhileEditing = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

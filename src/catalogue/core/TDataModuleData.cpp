@@ -4,6 +4,8 @@
 #include "FitTimes.h"
 
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSignalBlocker>
 #include <utility>
 
@@ -312,7 +314,15 @@ void forEachRow(Dataset &ds, const std::function<void(Dataset &)> &fn)
 
 int TDataModuleData::Check_Next_UN()
 {
-    int n = Db::scalar(QStringLiteral("SELECT UN FROM SPGET_NEXT_PART_UN")).toInt();
+    // The procedure moves the counter as its row is fetched: a failure then (another seat holds
+    // the counter) must reach the caller, not read as number 0.
+    QSqlQuery next = Db::exec(QStringLiteral("SELECT UN FROM SPGET_NEXT_PART_UN"));
+    if (!next.next()) {
+        if (next.lastError().isValid())
+            Db::raise(next.lastError());
+        throw AppError(QStringLiteral("SPGET_NEXT_PART_UN returned no number"));
+    }
+    int n = next.value(0).toInt();
     bool moved = false;
     while (Db::scalar(QStringLiteral("SELECT 1 FROM PART WHERE UN = :UN"),
                       {{QStringLiteral("UN"), QStringLiteral("SP%1").arg(n)}})
