@@ -638,24 +638,51 @@ double sameness(const Patch &a, const Patch &b)
 
 // The score of every spot of a template of ink `t` (spread: `tNear`, total `tSum`) over a map of
 // ink `ink` (spread: `near`), by correlation: found = sum(t x near) / sum(t), explained =
-// sum(ink x tNear) / sum(ink) over the template's window.
-cv::Mat scoreMap(const cv::Mat &ink, const cv::Mat &near, const cv::Mat &t, const cv::Mat &tNear, double tSum)
+// sum(ink x tNear) / sum(ink) over the template's window. Spots that cannot reach `threshold`
+// even with all their ink explained get -1.
+cv::Mat scoreMap(const cv::Mat &ink, const cv::Mat &near, const cv::Mat &t, const cv::Mat &tNear, double tSum,
+                 float threshold)
 {
-    cv::Mat found, explained, integral;
+    cv::Mat found, integral;
     cv::matchTemplate(near, t, found, cv::TM_CCORR);
-    cv::matchTemplate(ink, tNear, explained, cv::TM_CCORR);
     cv::integral(ink, integral, CV_64F);
-    cv::Mat score(found.size(), CV_32F);
-    for (int y = 0; y < score.rows; ++y) {
-        const float *f = found.ptr<float>(y), *e = explained.ptr<float>(y);
-        const double *i0 = integral.ptr<double>(y), *i1 = integral.ptr<double>(y + t.rows);
-        float *s = score.ptr<float>(y);
-        for (int x = 0; x < score.cols; ++x) {
-            const double inkSum = i1[x + t.cols] - i1[x] - i0[x + t.cols] + i0[x];
-            const double fr = std::min(1.0, f[x] / tSum);
-            const double ex = inkSum > 1e-3 ? std::min(1.0, e[x] / inkSum) : 0.0;
-            s[x] = float(1 - kMissingWeight * (1 - fr) - kExtraWeight * (1 - ex));
+    // The found share a spot needs for the threshold at best.
+    const double foundNeeded = tSum * (1 - (1 - threshold) / kMissingWeight);
+    std::vector<cv::Point> open;
+    for (int y = 0; y < found.rows; ++y) {
+        const float *f = found.ptr<float>(y);
+        for (int x = 0; x < found.cols; ++x)
+            if (f[x] >= foundNeeded)
+                open.emplace_back(x, y);
+    }
+    // Where few spots are left, their explained share is summed for them alone; else one more
+    // correlation over the whole map is cheaper.
+    cv::Mat explained;
+    const bool correlate = open.size() * size_t(t.total()) > found.total() * 64;
+    if (correlate)
+        cv::matchTemplate(ink, tNear, explained, cv::TM_CCORR);
+    cv::Mat score(found.size(), CV_32F, cv::Scalar(-1));
+    for (const cv::Point &p : open) {
+        double e;
+        if (correlate) {
+            e = explained.at<float>(p);
+        } else {
+            float sum = 0;
+            for (int y = 0; y < t.rows; ++y) {
+                const float *k = ink.ptr<float>(p.y + y) + p.x, *n = tNear.ptr<float>(y);
+                float row = 0;
+#pragma omp simd reduction(+ : row)
+                for (int x = 0; x < t.cols; ++x)
+                    row += k[x] * n[x];
+                sum += row;
+            }
+            e = sum;
         }
+        const double *i0 = integral.ptr<double>(p.y), *i1 = integral.ptr<double>(p.y + t.rows);
+        const double inkSum = i1[p.x + t.cols] - i1[p.x] - i0[p.x + t.cols] + i0[p.x];
+        const double fr = std::min(1.0, double(found.at<float>(p)) / tSum);
+        const double ex = inkSum > 1e-3 ? std::min(1.0, e / inkSum) : 0.0;
+        score.at<float>(p) = float(1 - kMissingWeight * (1 - fr) - kExtraWeight * (1 - ex));
     }
     return score;
 }
@@ -883,7 +910,7 @@ Result find(const Pyramid &pyramid, const QRect &boxIn, const Options &options, 
             const Job &job = jobs[size_t(j)];
             const Variant &v = variants[size_t(job.variant)];
             const cv::Rect band(0, job.row0, ink.cols, job.rows + v.coarse.rows - 1);
-            const cv::Mat map = scoreMap(ink(band), near(band), v.coarse, v.coarseNear, v.coarseSum);
+            const cv::Mat map = scoreMap(ink(band), near(band), v.coarse, v.coarseNear, v.coarseSum, coarseThreshold);
             peaks(map, coarseThreshold, job.variant, origin + cv::Point(0, job.row0), found[size_t(j)]);
             step(progress);
         }
