@@ -6,6 +6,7 @@
 #include "DiscountCommands.h"
 #include "QtPrompts.h"
 #include "QuitSignals.h"
+#include "RangeCommands.h"
 #include "SingleInstance.h"
 #include "TfrmDefault.h"
 #include "TfrmMain.h"
@@ -43,6 +44,7 @@ static void wireWindows(TfrmMain &w)
     WireReportCommands(w);
     WireCatalogueCommands(w);
     WireDiscountCommands(w);
+    WireRangeCommands(w);
     WireContactCommands(w);
 }
 
