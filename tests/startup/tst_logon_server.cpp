@@ -49,6 +49,7 @@ private slots:
     void cleanupTestCase();
 
     void administrationUserHasJustItsRights();
+    void updaterSetsUpTheAdministrationUser();
     void logonWithoutWindow_data();
     void logonWithoutWindow();
     void windowWhenNobodyIsNamed();
@@ -272,6 +273,41 @@ void TestLogonServer::administrationUserHasJustItsRights()
         db.close();
     }
     QSqlDatabase::removeDatabase("other");
+}
+
+// UpdateSQLQVX run as the server administrator with the administration password configured
+// makes the administration user of a new database, and says so without showing the password.
+void TestLogonServer::updaterSetsUpTheAdministrationUser()
+{
+    const QString program = qEnvironmentVariable("QVX_PROG_DIR") + "/UpdateSQLQVX";
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("UpdateSQLQVX is not built");
+    const QString file = m_data + "/logon-updater-" + m_tag + ".fdb";
+    QProcess updater;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QVX_VEXADBA_PASSWORD", m_vexadbaPw);
+    env.insert("QVX_SYSDBA_PASSWORD", Secrets::sysdbaPassword());
+    updater.setProcessEnvironment(env);
+    updater.start(program, {"--server", m_server, "--database", file});
+    QVERIFY(updater.waitForFinished(300000));
+    const QByteArray output = updater.readAllStandardOutput() + updater.readAllStandardError();
+    QVERIFY2(updater.exitCode() == 0, output.constData());
+    QVERIFY(output.contains("The administration user VEXADBA is set up."));
+    QVERIFY(!output.contains(m_vexadbaPw.toUtf8()));
+
+    TConnection c = connection();
+    c.Database = file;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "updated");
+        db.setHostName(m_server);
+        db.setDatabaseName(file);
+        db.setUserName(m_est);
+        db.setPassword(m_estPw);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QCOMPARE(TdmUser(c, TUser{}).GetConnectedUsers(), QStringList{m_est});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("updated");
 }
 
 void TestLogonServer::logonWithoutWindow_data()
