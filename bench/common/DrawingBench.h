@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace bench
 {
@@ -66,6 +67,24 @@ inline double bestOf(int repeats, const std::function<void()> &f, const std::fun
         best = std::min(best, seconds(t));
     }
     return best;
+}
+
+// The median of `repeats` runs of `f` (after one untimed warm-up); `before` runs untimed ahead
+// of each. On a shared, noisy machine the median says more than the best run.
+inline double medianOf(int repeats, const std::function<void()> &f, const std::function<void()> &before = {})
+{
+    std::vector<double> runs;
+    for (int i = -1; i < repeats; ++i) {
+        if (before)
+            before();
+        QElapsedTimer t;
+        t.start();
+        f();
+        if (i >= 0)
+            runs.push_back(seconds(t));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs.empty() ? 0 : runs[runs.size() / 2];
 }
 
 inline void line(const char *what, double s, double reference = 0, const char *refName = nullptr)

@@ -1,9 +1,12 @@
 // Timings of the main window's plan store on a 9,900 x 7,000 drawing-like picture (white, many
 // thin lines) in a real embedded database: importing and storing a plan, opening it (read,
 // inflate, show), closing it unchanged and after a rotation; and, as the reference, plain zlib
-// inflate and deflate (level 6) of the same bitmap. Prints figures and ratios.
+// inflate and deflate (level 6) of the same bitmap; and the peak memory of a separate process
+// importing a 14,043 x 9,933 JPEG against the size of that image. Prints figures, ratios against
+// the references of the same run, and a summary of the headline figures.
 //
-//     bench_planstore [repeats]
+//     bench_planstore [repeats]            (median of `repeats` runs, 5 by default)
+//     bench_planstore --import FILE        (imports one file and exits: the measured child)
 
 #include "DataModuleConnection.h"
 #include "Db.h"
@@ -19,13 +22,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <libdeflate.h>
 #include <zlib.h>
+
 
 #include <algorithm>
 #include <cstdio>
@@ -35,15 +42,58 @@
 namespace
 {
 
-using bench::bestOf;
 using bench::drawing;
 using bench::line;
+using bench::medianOf;
 using bench::seconds;
 
 QByteArray storedImage(int plan)
 {
     return Db::scalar(QStringLiteral("Select IMG From Plans Where ID = :ID"), {{QStringLiteral("ID"), plan}})
         .toByteArray();
+}
+
+// The child of the memory figure: a main window importing one file into a fresh database.
+int importOnly(const QString &file)
+{
+    TestEnv env;
+    TestDatabase db;
+    if (!db.connect()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(db.errorString()));
+        return 1;
+    }
+    TDataModuleConnection connection(false);
+    ScriptedPrompts prompts;
+    const QString project = QStringLiteral("Bench job");
+    Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), project}});
+    Db::exec(QStringLiteral("Update Defaults_Plan Set MAX_IMG_SIZE = 100000"));
+    TfrmMain w;
+    w.resize(1600, 1000);
+    w.OpenRecentProject(project);
+    prompts.input(QStringLiteral("Ground floor"));
+    const bool ok = w.planCommands()->importImageFile(file) && prompts.unexpected.isEmpty();
+    // The high-water mark of this process's own memory (a fork's count would include the
+    // parent's pages until the exec).
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : status.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                std::printf("%s\n", l.constData());
+    return ok ? 0 : 2;
+}
+
+// Peak resident memory of a child process importing `file`, in bytes; 0 when it failed.
+double importPeak(const QString &file)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import"), file});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return 0;
+    for (const QByteArray &l : child.readAllStandardOutput().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toDouble() * 1024.0;
+    return 0;
 }
 
 } // namespace
@@ -53,7 +103,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    if (argc > 2 && QByteArray(argv[1]) == "--import")
+        return importOnly(QString::fromLocal8Bit(argv[2]));
+    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int W = 9900, H = 7000;
 
     TestEnv env;
@@ -68,7 +120,7 @@ int main(int argc, char **argv)
     Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), project}});
     Db::exec(QStringLiteral("Update Defaults_Plan Set MAX_IMG_SIZE = 1000"));
 
-    std::printf("Plan store benchmark: %d x %d drawing, embedded database, best of %d\n", W, H, repeats);
+    std::printf("Plan store benchmark: %d x %d drawing, embedded database, median of %d\n", W, H, repeats);
     QElapsedTimer t;
     t.start();
     const QImage img = drawing(W, H);
@@ -80,7 +132,7 @@ int main(int argc, char **argv)
     // The reference: plain zlib on the same bitmap.
     const QByteArray bmp = PlanImage::toBmp(img);
     QByteArray zblob;
-    const double tZDeflate = bestOf(repeats, [&] {
+    const double tZDeflate = medianOf(repeats, [&] {
         uLongf size = compressBound(uLong(bmp.size()));
         zblob = QByteArray(qsizetype(size), Qt::Uninitialized);
         compress2(reinterpret_cast<Bytef *>(zblob.data()), &size, reinterpret_cast<const Bytef *>(bmp.constData()),
@@ -90,12 +142,17 @@ int main(int argc, char **argv)
     const QByteArray blob = PlanImage::encode(img);
     std::vector<char> out(size_t(bmp.size()));
     bool zOk = true;
-    const double tZInflate = bestOf(repeats, [&] {
+    const double tZInflate = medianOf(repeats, [&] {
         uLongf size = uLongf(out.size());
         zOk = uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
                          reinterpret_cast<const Bytef *>(blob.constData()), uLong(blob.size())) == Z_OK &&
               size == out.size();
     });
+    libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
+    const double tRawInflate = medianOf(repeats, [&] {
+        libdeflate_zlib_decompress(inflater, blob.constData(), size_t(blob.size()), out.data(), out.size(), nullptr);
+    });
+    libdeflate_free_decompressor(inflater);
     std::printf("  bitmap %.1f MB, stored blob %.2f MB (zlib level 6: %.2f MB)\n", bmp.size() / 1e6, blob.size() / 1e6,
                 zblob.size() / 1e6);
 
@@ -107,31 +164,31 @@ int main(int argc, char **argv)
     PlanView *view = w.pages().planView;
 
     // Import: load the file, show it, compress and insert it, its section; each round a new plan.
-    const double tLoad = bestOf(repeats, [&] { PlanImage::loadImageFile(png); });
-    const double tEncode = bestOf(repeats, [&] { PlanImage::encode(img); });
+    const double tLoad = medianOf(repeats, [&] { PlanImage::loadImageFile(png); });
+    const double tEncode = medianOf(repeats, [&] { PlanImage::encode(img); });
     int plan = 0;
-    const double tImport = bestOf(
+    const double tImport = medianOf(
         repeats, [&] { plans.importImageFile(png); }, [&] { prompts.input(QStringLiteral("Ground floor")); });
     plan = dm.FPlanID;
     const bool imported = plan > 0 && PlanImage::decode(storedImage(plan)) == img;
 
     // Open: read the blob, inflate it into place, show it, open the section.
-    const double tRead = bestOf(repeats, [&] { dm.readPlanImage(plan); });
+    const double tRead = medianOf(repeats, [&] { dm.readPlanImage(plan); });
     const QByteArray stored = dm.readPlanImage(plan);
-    const double tDecode = bestOf(repeats, [&] { PlanImage::decode(stored); });
-    const double tOpen = bestOf(
+    const double tDecode = medianOf(repeats, [&] { PlanImage::decode(stored); });
+    const double tOpen = medianOf(
         repeats, [&] { plans.OpenPlan(plan); }, [&] { w.CloseDetailSavePlan(); });
     const bool shown = view->image() == img;
 
     // Close unchanged: the settings only.
-    const double tCloseUnchanged = bestOf(
+    const double tCloseUnchanged = medianOf(
         repeats, [&] { w.CloseDetailSavePlan(); }, [&] { plans.OpenPlan(plan); });
     const bool kept = storedImage(plan) == stored;
 
     // Close after a rotation: compress the turned image and write it.
     QComboBox *rotate = w.controls().cbRotate;
     double tRotate = 1e99;
-    const double tCloseRotated = bestOf(
+    const double tCloseRotated = medianOf(
         repeats, [&] { w.CloseDetailSavePlan(); },
         [&] {
             plans.OpenPlan(plan);
@@ -153,6 +210,7 @@ int main(int argc, char **argv)
     line("open plan", tOpen, tZInflate, "zlib inflate");
     line("  of which reading the blob from the database", tRead);
     line("  of which decoding (libdeflate into place + flip)", tDecode, tZInflate, "zlib inflate");
+    line("  libdeflate inflate alone", tRawInflate, tZInflate, "zlib inflate");
     std::printf("\nClose:\n");
     line("close unchanged (settings only)", tCloseUnchanged, tZDeflate, "zlib deflate 6");
     line("rotate 90 (before closing)", tRotate);
@@ -160,7 +218,37 @@ int main(int argc, char **argv)
     std::printf("\nReference, plain zlib on the same bitmap:\n");
     line("zlib inflate of the stored blob", tZInflate);
     line("zlib deflate level 6", tZDeflate);
-    const bool ok = zOk && imported && shown && kept && turned && prompts.unexpected.isEmpty();
+    w.CloseDetailSavePlan();
+
+    // Peak memory of a whole import of a large JPEG, in a process of its own.
+    const int JW = 14043, JH = 9933;
+    const double imageBytes = double(JW) * JH * 4;
+    double peak = 0;
+    {
+        const QString jpeg = dir.filePath(QStringLiteral("large.jpg"));
+        {
+            QImage large = drawing(JW, JH);
+            QImageWriter writer(jpeg, "jpeg");
+            writer.setQuality(90);
+            writer.write(large);
+        }
+        peak = importPeak(jpeg);
+    }
+    std::printf("\nPeak memory importing a %d x %d JPEG (a process of its own):\n", JW, JH);
+    std::printf("  %-46s %8.0f MB   %5.2fx the image (%.0f MB)\n", "peak resident memory", peak / 1e6,
+                peak / imageBytes, imageBytes / 1e6);
+
+    std::printf("\nSummary, each against its reference measured in this run:\n");
+    std::printf("  %-52s %6.3f s  %5.2fx zlib deflate 6 (%.3f s)\n", "Store the plan (bitmap + compress)", tEncode,
+                tEncode / tZDeflate, tZDeflate);
+    std::printf("  %-52s %6.3f s  %5.2fx load + compress (%.3f s)\n", "Import the PNG whole", tImport,
+                tImport / (tLoad + tEncode), tLoad + tEncode);
+    std::printf("  %-52s %6.0f MB %5.2fx the image (%.0f MB)\n", "Peak memory importing the large JPEG", peak / 1e6,
+                peak / imageBytes, imageBytes / 1e6);
+    std::printf("  %-52s %6.3f s  %5.2fx zlib inflate (%.3f s); libdeflate alone %.2fx\n",
+                "Open the plan (read, inflate, show)", tOpen, tOpen / tZInflate, tZInflate, tRawInflate / tZInflate);
+
+    const bool ok = zOk && imported && shown && kept && turned && peak > 0 && prompts.unexpected.isEmpty();
     std::printf("\nChecks: zlib inflates the blob: %s; imported image stored exactly: %s; opened image shown: %s; "
                 "unchanged close kept the blob: %s; rotated image stored: %s\n",
                 zOk ? "yes" : "NO", imported ? "yes" : "NO", shown ? "yes" : "NO", kept ? "yes" : "NO",

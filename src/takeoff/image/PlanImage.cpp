@@ -1,6 +1,8 @@
 #include "PlanImage.h"
 
 #include "AppError.h"
+#include "ParallelWork.h"
+#include "PlanImage_p.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -251,28 +254,36 @@ void inflateAll(const QByteArray &blob, uchar *out, quint64 size)
     }
 }
 
-// Turns stored rows into top-down, opaque RGB32 rows in place.
+// Turns stored rows into top-down, opaque RGB32 rows in place. A plan runs to hundreds of
+// megabytes, so the rows are shared out among the cores in bands.
 void finishRows32(uchar *pixels, int width, int height, quint64 stride, bool bottomUp)
 {
     constexpr quint32 Opaque = 0xFF000000u;
     auto row = [&](int y) { return reinterpret_cast<quint32 *>(pixels + quint64(y) * stride); };
+    // Rows (or row pairs) per band: about a megabyte each.
+    const int band = int(std::max<quint64>(1, (quint64(1) << 20) / (quint64(width) * 4 + 1)));
     if (!bottomUp) {
-        for (int y = 0; y < height; ++y) {
-            quint32 *r = row(y);
-            for (int x = 0; x < width; ++x)
-                r[x] |= Opaque;
-        }
+        ParallelWork::forEach((height + band - 1) / band, 0, [&](qsizetype b) {
+            for (int y = int(b) * band, end = std::min(height, y + band); y < end; ++y) {
+                quint32 *r = row(y);
+                for (int x = 0; x < width; ++x)
+                    r[x] |= Opaque;
+            }
+        });
         return;
     }
-    for (int y = 0; y < height / 2; ++y) {
-        quint32 *a = row(y);
-        quint32 *b = row(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const quint32 t = a[x] | Opaque;
-            a[x] = b[x] | Opaque;
-            b[x] = t;
+    const int pairs = height / 2;
+    ParallelWork::forEach((pairs + band - 1) / band, 0, [&](qsizetype b) {
+        for (int y = int(b) * band, end = std::min(pairs, y + band); y < end; ++y) {
+            quint32 *a = row(y);
+            quint32 *c = row(height - 1 - y);
+            for (int x = 0; x < width; ++x) {
+                const quint32 t = a[x] | Opaque;
+                a[x] = c[x] | Opaque;
+                c[x] = t;
+            }
         }
-    }
+    });
     if (height % 2) {
         quint32 *r = row(height / 2);
         for (int x = 0; x < width; ++x)
@@ -399,26 +410,205 @@ void saveBmp(const QImage &image, const QString &path)
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
 
-QByteArray encode(const QImage &image)
+namespace
+{
+
+// The stored bitmap as a byte sequence read straight from the image: the 54 header bytes, then
+// the rows bottom-up as blue, green, red, 0. Any range can be copied out, so the compressor
+// never needs the whole bitmap at once.
+class BmpBytes
+{
+public:
+    explicit BmpBytes(const QImage &src)
+        : m_src(src), m_width(src.width()), m_height(src.height()), m_rowBytes(quint64(src.width()) * 4),
+          m_total(bmpSize(src))
+    {
+        const quint64 imageBytes = m_total - BmpHeaderSize;
+        std::memset(m_header, 0, sizeof m_header);
+        m_header[0] = 'B';
+        m_header[1] = 'M';
+        put32(m_header + 2, quint32(m_total));
+        put32(m_header + 10, BmpHeaderSize);
+        put32(m_header + 14, InfoHeaderSize);
+        put32(m_header + 18, quint32(m_width));
+        put32(m_header + 22, quint32(m_height));
+        put16(m_header + 26, 1);
+        put16(m_header + 28, 32);
+        put32(m_header + 34, quint32(imageBytes));
+    }
+    quint64 size() const { return m_total; }
+
+    // Copies bytes [from, from + n) of the bitmap to `out`.
+    void copy(quint64 from, size_t n, uchar *out) const
+    {
+        if (from < BmpHeaderSize && n > 0) {
+            const size_t h = size_t(std::min<quint64>(BmpHeaderSize - from, n));
+            std::memcpy(out, m_header + from, h);
+            out += h;
+            from += h;
+            n -= h;
+        }
+        while (n > 0) {
+            const quint64 p = from - BmpHeaderSize;
+            const int k = int(p / m_rowBytes);
+            const quint64 inRow = p % m_rowBytes;
+            const size_t take = size_t(std::min<quint64>(m_rowBytes - inRow, n));
+            copyRow(k, inRow, take, out);
+            out += take;
+            from += take;
+            n -= take;
+        }
+    }
+
+private:
+    // `n` bytes of stored row k from byte `at` of that row.
+    void copyRow(int k, quint64 at, size_t n, uchar *out) const
+    {
+        const auto *s = reinterpret_cast<const quint32 *>(m_src.constScanLine(m_height - 1 - k));
+        int x = int(at / 4);
+        size_t skip = size_t(at % 4);
+        while (n > 0) {
+            const quint32 v = s[x++] & 0x00FFFFFFu; // fourth byte 0
+            if (skip == 0 && n >= 4) {
+                // Whole pixels: the bulk of every chunk.
+                const size_t whole = std::min<size_t>(n / 4, size_t(m_width - x + 1));
+                std::memcpy(out, &v, 4);
+                for (size_t i = 1; i < whole; ++i) {
+                    const quint32 w = s[x++] & 0x00FFFFFFu;
+                    std::memcpy(out + 4 * i, &w, 4);
+                }
+                out += 4 * whole;
+                n -= 4 * whole;
+                continue;
+            }
+            uchar b[4];
+            std::memcpy(b, &v, 4);
+            const size_t take = std::min<size_t>(4 - skip, n);
+            std::memcpy(out, b + skip, take);
+            out += take;
+            n -= take;
+            skip = 0;
+        }
+    }
+
+    const QImage &m_src;
+    int m_width, m_height;
+    quint64 m_rowBytes, m_total;
+    uchar m_header[BmpHeaderSize];
+};
+
+// The stored format's header for zlib's default level, and DEFLATE's window.
+constexpr uchar ZlibHeader[2] = {0x78, 0x9C};
+constexpr size_t Window = 32768;
+// Large enough that the flush between chunks costs nothing measurable, small enough that the
+// chunk and its compressor stay in a core's cache and every core gets many.
+constexpr size_t DefaultChunk = size_t(1) << 20;
+
+struct Deflater {
+    z_stream zs{};
+    bool ready = false;
+    Deflater()
+    {
+        ready = deflateInit2(&zs, CompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&zs);
+    }
+};
+
+struct Chunk {
+    std::vector<uchar> data;
+    uLong adler = 1;
+    size_t length = 0;
+};
+
+// Deflates one chunk as raw DEFLATE primed with the 32 KB before it, ending on a full flush (or
+// the final block for the last chunk) so the pieces join into one stream.
+void deflateChunk(const BmpBytes &bmp, quint64 start, size_t length, bool last, Deflater &d, Chunk &out,
+                  std::vector<uchar> &buffer)
+{
+    if (!d.ready)
+        throw AppError(OutOfMemory);
+    const size_t dict = size_t(std::min<quint64>(start, Window));
+    buffer.resize(dict + length);
+    bmp.copy(start - dict, dict + length, buffer.data());
+    if (deflateReset(&d.zs) != Z_OK)
+        throw AppError(QStringLiteral("The plan image could not be compressed."));
+    if (dict > 0 && deflateSetDictionary(&d.zs, buffer.data(), uInt(dict)) != Z_OK)
+        throw AppError(QStringLiteral("The plan image could not be compressed."));
+    out.length = length;
+    out.adler = adler32_z(1, buffer.data() + dict, length);
+    out.data.resize(deflateBound(&d.zs, uLong(length)) + 16);
+    d.zs.next_in = buffer.data() + dict;
+    d.zs.avail_in = uInt(length);
+    size_t used = 0;
+    for (;;) {
+        d.zs.next_out = out.data.data() + used;
+        d.zs.avail_out = uInt(out.data.size() - used);
+        const int rc = deflate(&d.zs, last ? Z_FINISH : Z_FULL_FLUSH);
+        used = out.data.size() - d.zs.avail_out;
+        if (last ? rc == Z_STREAM_END : (rc == Z_OK && d.zs.avail_out > 0 && d.zs.avail_in == 0))
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            throw AppError(QStringLiteral("The plan image could not be compressed."));
+        out.data.resize(out.data.size() * 2);
+    }
+    out.data.resize(used);
+    out.data.shrink_to_fit();
+}
+
+} // namespace
+
+namespace detail
+{
+
+QByteArray encodeInChunks(const QImage &image, size_t chunkBytes, int threads)
 {
     const QImage src = toPlanFormat(image);
-    const size_t size = size_t(bmpSize(src));
-    MappingPtr owner;
-    uchar *bmp = mapLarge(size, owner);
-    writeBmp(src, bmp);
-    libdeflate_compressor *c = libdeflate_alloc_compressor(CompressionLevel);
-    if (!c)
+    const BmpBytes bmp(src);
+    const quint64 total = bmp.size();
+    chunkBytes = std::max<size_t>(chunkBytes, 1);
+    const qsizetype count = qsizetype((total + chunkBytes - 1) / chunkBytes);
+    std::vector<Chunk> chunks;
+    try {
+        chunks.resize(size_t(count));
+        ParallelWork::forEach(count, threads, [&](qsizetype i) {
+            Deflater deflater;
+            std::vector<uchar> buffer;
+            const quint64 start = quint64(i) * chunkBytes;
+            const size_t length = size_t(std::min<quint64>(chunkBytes, total - start));
+            deflateChunk(bmp, start, length, i == count - 1, deflater, chunks[size_t(i)], buffer);
+        });
+    } catch (const std::bad_alloc &) {
         throw AppError(OutOfMemory);
-    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> guard(c, libdeflate_free_compressor);
-    const size_t bound = libdeflate_zlib_compress_bound(c, size);
-    // Only the pages the compressed stream reaches are ever touched.
-    QByteArray out = allocate(qsizetype(bound));
-    const size_t got = libdeflate_zlib_compress(c, bmp, size, out.data(), bound);
-    if (got == 0)
-        throw AppError(QStringLiteral("The plan image could not be compressed."));
-    out.truncate(qsizetype(got));
-    out.squeeze();
+    }
+    quint64 size = sizeof ZlibHeader + 4;
+    uLong adler = 1;
+    for (const Chunk &c : chunks) {
+        size += c.data.size();
+        adler = adler32_combine64(adler, c.adler, z_off64_t(c.length));
+    }
+    QByteArray out = allocate(qsizetype(size));
+    auto *p = reinterpret_cast<uchar *>(out.data());
+    std::memcpy(p, ZlibHeader, sizeof ZlibHeader);
+    p += sizeof ZlibHeader;
+    for (Chunk &c : chunks) {
+        std::memcpy(p, c.data.data(), c.data.size());
+        p += c.data.size();
+        std::vector<uchar>().swap(c.data);
+    }
+    for (int i = 0; i < 4; ++i)
+        p[i] = uchar(adler >> (24 - 8 * i)); // big-endian
     return out;
+}
+
+} // namespace detail
+
+QByteArray encode(const QImage &image)
+{
+    return detail::encodeInChunks(image, DefaultChunk, 0);
 }
 
 QImage decode(const QByteArray &blob)

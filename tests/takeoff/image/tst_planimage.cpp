@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "ImageFixtures.h"
 #include "PlanImage.h"
+#include "PlanImage_p.h"
 #include "PlanImport.h"
 
 #include <QBuffer>
@@ -118,6 +119,10 @@ private slots:
             << zlibCompress(bmpOf(odd, {.infoSize = 108, .bitfields = true})) << odd;
         QTest::newRow("file padded after the pixels") << zlibCompress(bmpOf(odd, {.trailing = 2})) << odd;
         QTest::newRow("one pixel") << zlibCompress(bmpOf(pattern(1, 1))) << pattern(1, 1);
+        // Large enough that the rows are turned over in several bands at once.
+        const QImage tall = pattern(600, 1901);
+        QTest::newRow("rows in several bands, odd height") << zlibCompress(bmpOf(tall)) << tall;
+        QTest::newRow("top-down rows in several bands") << zlibCompress(bmpOf(tall, {.topDown = true})) << tall;
         // A blank sheet compresses close to DEFLATE's limit and must not look like a lying header.
         QImage blank(2000, 1500, QImage::Format_RGB32);
         blank.fill(Qt::white);
@@ -216,6 +221,53 @@ private slots:
         QCOMPARE(PlanImage::fromBmp(bmpOf(img, {.bits = 24})), img);
         QVERIFY_THROWS_EXCEPTION(AppError, PlanImage::fromBmp(bmp.left(bmp.size() - 1)));
         QVERIFY_THROWS_EXCEPTION(AppError, PlanImage::saveBmp(img, m_dir.filePath("no/such/folder/x.bmp")));
+    }
+
+    // The bitmap is compressed in pieces on several threads; whatever the cut (inside the header,
+    // mid-pixel, across rows, pieces smaller or larger than DEFLATE's window), the pieces join
+    // into one zlib stream that plain zlib inflates to the exact bitmap with a valid checksum.
+    void piecesJoinIntoOneStream_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("threads");
+
+        QImage sheet(300, 211, QImage::Format_RGB32); // rows of 1,200 bytes, 253 KB in all
+        sheet.fill(Qt::white);
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if ((x * x + y * 3) % 97 < 9 || x == y)
+                    sheet.setPixel(x, y, paletteColour(patternIndex(x, y)));
+        QImage wide(9000, 3, QImage::Format_RGB32); // rows longer than the window
+        for (int y = 0; y < wide.height(); ++y)
+            for (int x = 0; x < wide.width(); ++x)
+                wide.setPixel(x, y, paletteColour(patternIndex(x / 5, y)));
+
+        QTest::newRow("one piece") << pattern() << (1 << 20) << 0;
+        QTest::newRow("cut inside the header") << pattern() << 7 << 4;
+        QTest::newRow("cut mid-pixel") << pattern() << 333 << 3;
+        QTest::newRow("one-byte pieces") << pattern(5, 3) << 1 << 8;
+        QTest::newRow("sheet, small pieces") << sheet << 5000 << 8;
+        QTest::newRow("sheet, window-sized pieces") << sheet << 32768 << 8;
+        QTest::newRow("sheet, pieces past the window") << sheet << 70001 << 3;
+        QTest::newRow("sheet, one thread") << sheet << 4099 << 1;
+        QTest::newRow("wide rows") << wide << 40000 << 5;
+    }
+    void piecesJoinIntoOneStream()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, chunk);
+        QFETCH(int, threads);
+
+        const QByteArray blob = PlanImage::detail::encodeInChunks(image, size_t(chunk), threads);
+        bool complete = false;
+        const QByteArray bmp = zlibInflate(blob, &complete);
+        QVERIFY2(complete, "not exactly one zlib stream with a valid checksum");
+        QCOMPARE(bmp.size(), 54 + image.width() * image.height() * 4);
+        QVERIFY(bmp == bmpOf(image));
+        QCOMPARE(PlanImage::decode(blob), image);
+        // zlib's own default header: any reader takes it for a level-6 stream.
+        QCOMPARE(blob.left(2), QByteArray("\x78\x9C", 2));
     }
 
     void sizeEstimate_data()
