@@ -50,6 +50,7 @@ private slots:
     void newGroup();
     void missingGroupDescription_data();
     void missingGroupDescription();
+    void refusedGroupWriteIsDropped();
     void newSubRange_data();
     void newSubRange();
     void deleteGroupTakesItsSubRangesOnly();
@@ -93,6 +94,10 @@ void TestProductRange::initTestCase()
     m_conn = std::make_unique<TDataModuleConnection>(false);
     Db::exec("INSERT INTO SUPPLIER (ID, NAME) VALUES (2, 'Alpha Supplies')");
     Db::exec("INSERT INTO SUPPLIER (ID, NAME) VALUES (3, 'Beta Supplies')");
+    // A group the database refuses, for the refused write.
+    Db::exec("CREATE EXCEPTION E_MAN_REFUSED 'refused'");
+    Db::exec("CREATE TRIGGER MAN_REFUSE FOR MAN BEFORE INSERT OR UPDATE AS BEGIN "
+             "IF (NEW.TOWN = 'Nowhere') THEN EXCEPTION E_MAN_REFUSED; END");
 }
 
 void TestProductRange::init()
@@ -320,6 +325,35 @@ void TestProductRange::missingGroupDescription()
         QCOMPARE(Db::scalar("SELECT TOWN FROM MAN WHERE CODE = 9001").toString(), QStringLiteral("Leeds"));
         QCOMPARE(subRows(9001), QStringList{"0:Acme:Acme"});
     }
+}
+
+void TestProductRange::refusedGroupWriteIsDropped()
+{
+    setCatalogue("9000:Specials;9005:Acme", "9005:0:Acme");
+    openDialog();
+    // A new group: neither it nor its first sub-range is left behind.
+    press(m_f->navMan, RecordNavigator::Insert);
+    type(m_f->edDescription, "Brill");
+    type(m_f->edTown, "Nowhere");
+    press(m_f->navMan, RecordNavigator::Post);
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QVERIFY2(m_prompts->messages().first().contains("refused"), qPrintable(m_prompts->messages().first()));
+    QCOMPARE(groupRows(), (QStringList{"9000:Specials:Specials", "9005:Acme:Acme"}));
+    QVERIFY(subRows(9006).isEmpty());
+    QCOMPARE(m_f->dmMan->Newrecord, false);
+    QVERIFY(!m_f->dmMan->qryManWide.hasCachedChanges());
+    QVERIFY(!m_f->dmMan->qryManSub.hasCachedChanges());
+    QCOMPARE(gridTexts(m_f->grdMan), (QStringList{"Acme", "Specials"}));
+
+    // An edit of an existing group goes back to what is stored.
+    m_prompts->clear();
+    QVERIFY(m_f->dmMan->qryManWide.locate("CODE", 9005));
+    type(m_f->edTown, "Nowhere");
+    press(m_f->navMan, RecordNavigator::Post);
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QVERIFY(Db::scalar("SELECT TOWN FROM MAN WHERE CODE = 9005").isNull());
+    QVERIFY(m_f->edTown->text().isEmpty());
+    QCOMPARE(m_f->lblManState->text(), QStringLiteral("Browse"));
 }
 
 // --- Sub-ranges ---------------------------------------------------------------------------------

@@ -64,6 +64,7 @@ private slots:
     void hostileSearchText();
     void newSupplierOutsideTheSearchStaysCurrent();
     void closingWritesThePendingEdit();
+    void refusedWriteStaysUntilDropped();
     void picker_data();
     void picker();
     void email();
@@ -104,6 +105,10 @@ void TestSupplierSearch::initTestCase()
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", (bin + ":" + qEnvironmentVariable("PATH")).toUtf8());
+    // A supplier the database refuses, for the refused write.
+    Db::exec("CREATE EXCEPTION E_SUPPLIER_REFUSED 'refused'");
+    Db::exec("CREATE TRIGGER SUPPLIER_REFUSE FOR SUPPLIER BEFORE INSERT OR UPDATE AS BEGIN "
+             "IF (NEW.NAME STARTING WITH 'BAD') THEN EXCEPTION E_SUPPLIER_REFUSED; END");
 }
 
 void TestSupplierSearch::init()
@@ -475,6 +480,34 @@ void TestSupplierSearch::closingWritesThePendingEdit()
     m_f->reject();
     QCOMPARE(Db::scalar("SELECT PHONE FROM SUPPLIER WHERE ID = 7").toString(), QStringLiteral("0113 000"));
     QCOMPARE(m_f->SupplierID, 0);
+}
+
+void TestSupplierSearch::refusedWriteStaysUntilDropped()
+{
+    openDialog();
+    QVERIFY(m_f->dmSupplier->qrySupplier.locate("ID", 7));
+    type(m_f->edName, "BAD name");
+    press(m_f->navSupplier, RecordNavigator::Post);
+    QCOMPARE(m_prompts->messages().size(), 1);
+    QVERIFY2(m_prompts->messages().first().contains("refused"), qPrintable(m_prompts->messages().first()));
+    QVERIFY(m_f->dmSupplier->qrySupplier.hasCachedChanges());
+    QCOMPARE(Db::scalar("SELECT NAME FROM SUPPLIER WHERE ID = 7").toString(), QStringLiteral("Brill Supplies"));
+
+    // Closing tries once more; keeping the change keeps the window.
+    m_prompts->clear();
+    m_prompts->answer(Answer::No);
+    m_f->reject();
+    QCOMPARE(m_prompts->messages().size(), 2);
+    QCOMPARE(m_prompts->messages().at(1), QStringLiteral("Unable to Post qrySupplier Updates. Cancel Entry?"));
+    QVERIFY(m_f->isVisible());
+    QVERIFY(m_f->dmSupplier->qrySupplier.hasCachedChanges());
+
+    m_prompts->clear();
+    m_prompts->answer(Answer::Yes);
+    m_f->reject();
+    QVERIFY(!m_f->isVisible());
+    QVERIFY(!m_f->dmSupplier->qrySupplier.hasCachedChanges());
+    QCOMPARE(Db::scalar("SELECT NAME FROM SUPPLIER WHERE ID = 7").toString(), QStringLiteral("Brill Supplies"));
 }
 
 // --- Picker, e-mail, labels ---------------------------------------------------------------------
