@@ -71,11 +71,22 @@ int runBatch(const QCommandLineParser &args, const QString &settingsPath)
     }
     base = QFileInfo(base).absoluteFilePath();
 
-    const ExtractResult r = extractPdf(pdf, dpi, base, [&](int done, int total) {
-        if (done < total)
-            out << "Page " << done + 1 << " of " << total << Qt::endl;
-        return true;
-    });
+    ExtractOptions options;
+    if (args.isSet(QStringLiteral("threads"))) {
+        options.threads = args.value(QStringLiteral("threads")).toInt(&ok);
+        if (!ok || options.threads < 1 || options.threads > 256) {
+            err << "The number of threads must be 1 to 256.\n";
+            return BadArguments;
+        }
+    }
+    const ExtractResult r = extractPdf(
+        pdf, dpi, base,
+        [&](int done, int total) {
+            if (done < total)
+                out << "Page " << done + 1 << " of " << total << Qt::endl;
+            return true;
+        },
+        options);
     if (!r.ok) {
         err << r.error << "\n";
         return Failed;
@@ -193,6 +204,8 @@ int main(int argc, char **argv)
     args.addOption({QStringLiteral("out"),
                     QStringLiteral("Base path of the page images (default: the work folder and the PDF's name)."),
                     QStringLiteral("base")});
+    args.addOption({QStringLiteral("threads"),
+                    QStringLiteral("Threads rendering each page (default: one per core)."), QStringLiteral("n")});
     args.addOption({QStringLiteral("settings"),
                     QStringLiteral("Settings file (default: %1).").arg(PdfExtractorSettings::defaultPath()),
                     QStringLiteral("file")});
