@@ -14,17 +14,21 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
 #include <QToolButton>
 #include <QUuid>
 #include <QtTest>
 
-// Two seats on one Firebird server creating suppliers and manufacturer groups at the same
-// moment, each a process of its own driving the real window. Both number their new row "the
-// highest so far plus one", so they pick the same number; every row must still land, once,
-// with a number of its own. QVX_TEST_SERVER names the server, QVX_TEST_DATA a folder it writes
-// to and QVX_SYSDBA_PASSWORD its administrator's password (scripts/fbserver starts one).
+// Seats on one Firebird server, each a process of its own driving the real window. Two seats
+// creating suppliers and manufacturer groups at the same moment both number their new row "the
+// highest so far plus one", so they pick the same number; every row must still land, once, with
+// a number of its own. A seat killed (SIGKILL) in the middle of a supplier or group delete leaves
+// everything as it was. QVX_TEST_SERVER names the server, QVX_TEST_DATA a folder it writes to and
+// QVX_SYSDBA_PASSWORD its administrator's password (scripts/fbserver starts one).
 
 namespace
 {
@@ -74,6 +78,32 @@ int runSeat(const QStringList &args)
         return 2;
     }
     int renumbered = 0;
+    if (kind == QLatin1String("delete-supplier") || kind == QLatin1String("delete-group")) {
+        // "Delete record?" and, for a supplier, both warnings: yes to all.
+        prompts.answer(Prompts::Answer::Yes).answer(Prompts::Answer::Yes).answer(Prompts::Answer::Yes);
+        std::unique_ptr<QDialog> f;
+        RecordNavigator *nav = nullptr;
+        bool found = false;
+        if (kind == QLatin1String("delete-supplier")) {
+            auto *s = new TfrmSupplierSearch;
+            found = s->dmSupplier->qrySupplier.locate(QStringLiteral("ID"), 5);
+            nav = s->navSupplier;
+            f.reset(s);
+        } else {
+            auto *g = new TfrmProductRange;
+            found = g->dmMan->qryManWide.locate(QStringLiteral("CODE"), 9005);
+            nav = g->navMan;
+            f.reset(g);
+        }
+        if (!found)
+            return 3;
+        printf("deleting\n");
+        fflush(stdout);
+        nav->button(RecordNavigator::Delete)->click();
+        printf("deleted\n");
+        fflush(stdout);
+        return prompts.unexpected.isEmpty() && prompts.pending() == 0 ? 0 : 1;
+    }
     if (kind == QLatin1String("suppliers")) {
         TfrmSupplierSearch f;
         f.show();
@@ -118,8 +148,13 @@ private slots:
     void cleanupTestCase();
     void twoSeatsCreateSuppliersAtOnce();
     void twoSeatsCreateGroupsAtOnce();
+    void killedDeleteChangesNothing_data();
+    void killedDeleteChangesNothing();
 
 private:
+    QSqlDatabase open(const QString &name);
+    bool seatWaitsOn(const QString &statement);
+    QStringList snapshot();
     // Runs two seats of `kind` at once; returns their "renumbered" counts.
     QList<int> runSeats(const QString &kind);
 
@@ -220,6 +255,116 @@ void TestRangesSeats::twoSeatsCreateGroupsAtOnce()
     QCOMPARE(Db::scalar("SELECT COUNT(*) FROM MANSUB S WHERE NOT EXISTS (SELECT 1 FROM MAN M WHERE M.CODE = S.CODE)")
                  .toInt(),
              0);
+}
+
+QSqlDatabase TestRangesSeats::open(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", name);
+    db.setHostName(m_server);
+    db.setDatabaseName(m_path);
+    db.setUserName("SYSDBA");
+    db.setPassword(Secrets::sysdbaPassword());
+    db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+    db.open();
+    return db;
+}
+
+bool TestRangesSeats::seatWaitsOn(const QString &statement)
+{
+    // The monitoring tables are read afresh by a connection of their own each time.
+    bool waiting = false;
+    {
+        QSqlDatabase monitor = open("monitor");
+        QSqlQuery q(monitor);
+        q.prepare("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH :S");
+        q.bindValue(":S", statement);
+        waiting = q.exec() && q.next() && q.value(0).toInt() > 0;
+        q.finish();
+        monitor.close();
+    }
+    QSqlDatabase::removeDatabase("monitor");
+    return waiting;
+}
+
+// Everything a supplier or group delete touches.
+QStringList TestRangesSeats::snapshot()
+{
+    QStringList out;
+    for (const char *sql : {"SELECT ID || ':' || NAME FROM SUPPLIER WHERE ID = 5",
+                            "SELECT ID || ':' || SUPPLIER FROM ITEM ORDER BY ID",
+                            "SELECT UN || ':' || PREFSUP || ':' || COALESCE(SUP3, 0) FROM PART ORDER BY UN",
+                            "SELECT CODE || ':' || DESCRIPTION FROM MAN WHERE CODE = 9005",
+                            "SELECT CODE || ':' || SUBCODE FROM MANSUB WHERE CODE = 9005 ORDER BY SUBCODE"}) {
+        QSqlQuery q = Db::exec(QLatin1String(sql));
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    return out;
+}
+
+void TestRangesSeats::killedDeleteChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lockSql");      // another seat's hold on the row the delete removes last
+    QTest::addColumn<QString>("waitsOn");      // the statement the killed seat waits in
+    QTest::newRow("supplier") << "delete-supplier" << "UPDATE SUPPLIER SET NAME = NAME WHERE ID = 5"
+                              << "DELETE FROM SUPPLIER";
+    QTest::newRow("group") << "delete-group" << "UPDATE MAN SET DESCRIPTION = DESCRIPTION WHERE CODE = 9005"
+                           << "DELETE FROM MAN WHERE";
+}
+
+void TestRangesSeats::killedDeleteChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, lockSql);
+    QFETCH(QString, waitsOn);
+    Db::writeStep([] {
+        for (const char *sql : {"DELETE FROM ITEM", "DELETE FROM PART", "DELETE FROM SUPPLIER WHERE ID = 5",
+                                "DELETE FROM MANSUB WHERE CODE = 9005", "DELETE FROM MAN WHERE CODE = 9005"})
+            Db::exec(QLatin1String(sql));
+        Db::exec("INSERT INTO SUPPLIER (ID, NAME) VALUES (5, 'Doomed Supplies')");
+        Db::exec("INSERT INTO ITEM (ID, ESTIMATE, UN, SUPPLIER) VALUES (1, 'E1', 'X', 5)");
+        Db::exec("INSERT INTO ITEM (ID, ESTIMATE, UN, SUPPLIER) VALUES (2, 'E1', 'Y', 5)");
+        Db::exec("INSERT INTO PART (UN, CATALOGUE, MANDESC, DESCRIPTION, MANUFACTURER, RANGE, PREFSUP, SUP3, "
+                 "MAINTAINED) VALUES ('P1', 'P1', 'Doomed', 'Part', 9005, 1, 5, 5, 0)");
+        Db::exec("INSERT INTO MAN (CODE, DESCRIPTION, SHORTDESC) VALUES (9005, 'Doomed Range', 'Doomed')");
+        for (int sub : {0, 1, 2})
+            Db::exec("INSERT INTO MANSUB (CODE, SUBCODE, DESCRIPTION, SHORTDESC) VALUES (9005, :S, 'Sub', 'Doomed')",
+                     {{"S", sub}});
+    });
+    const QStringList before = snapshot();
+    QCOMPARE(before.size(), 8);
+
+    // Another seat holds the row: the killed seat's delete waits on it after the references
+    // (or sub-ranges) are already gone within its transaction.
+    QSqlDatabase locker = open("locker");
+    QVERIFY2(locker.isOpen(), qPrintable(locker.lastError().text()));
+    QVERIFY(locker.transaction());
+    QSqlQuery lock(locker);
+    QVERIFY2(lock.exec(lockSql), qPrintable(lock.lastError().text()));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--seat", kind, m_server, m_path, "0", "K"});
+    QVERIFY(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!seatWaitsOn(waitsOn)) {
+        QVERIFY2(child.state() == QProcess::Running, "the seat ended before it reached the held row");
+        QVERIFY2(waited.elapsed() < 30000, "the seat never reached the held row");
+        QTest::qWait(50);
+    }
+    QVERIFY(child.readAllStandardOutput().contains("deleting"));
+    child.kill(); // SIGKILL
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    locker.rollback();
+    lock.finish();
+    locker.close();
+    locker = QSqlDatabase();
+    QSqlDatabase::removeDatabase("locker");
+
+    QCOMPARE(snapshot(), before);
 }
 
 int main(int argc, char *argv[])
