@@ -6,6 +6,10 @@ namespace Db {
 
 namespace {
 bool g_inTransaction = false;
+int g_stepDepth = 0;
+// A part of the open step failed and was rolled back.
+bool g_stepLost = false;
+const char *const kStepLost = "The change could not be written completely, so none of it was kept.";
 std::function<void(bool)> g_busy;
 int g_busyDepth = 0;
 } // namespace
@@ -67,6 +71,11 @@ bool inTransaction()
     return g_inTransaction;
 }
 
+int stepDepth()
+{
+    return g_stepDepth;
+}
+
 void startTransaction()
 {
     QSqlDatabase db = connection();
@@ -75,9 +84,8 @@ void startTransaction()
     g_inTransaction = true;
 }
 
-void commit()
+static void commitNow()
 {
-    // A step inside another step finds the transaction already ended by the inner commit.
     if (!g_inTransaction)
         return;
     QSqlDatabase db = connection();
@@ -87,7 +95,7 @@ void commit()
         raise(db.lastError());
 }
 
-void rollback()
+static void rollbackNow()
 {
     if (!g_inTransaction)
         return;
@@ -95,9 +103,77 @@ void rollback()
     connection().rollback();
 }
 
+void commit()
+{
+    // The enclosing step commits the whole of it.
+    if (g_stepDepth > 0)
+        return;
+    commitNow();
+}
+
+void rollback()
+{
+    if (g_stepDepth == 0) {
+        rollbackNow();
+        return;
+    }
+    // The step is lost. What the step still runs goes into a fresh transaction that the
+    // outermost step throws away, so nothing after the failure is written on its own.
+    rollbackNow();
+    g_stepLost = true;
+    try {
+        startTransaction();
+    } catch (const AppError &) {
+    }
+}
+
+StepScope::StepScope()
+{
+    if (!g_inTransaction)
+        startTransaction();
+    ++g_stepDepth;
+}
+
+StepScope::~StepScope()
+{
+    if (!m_open)
+        return;
+    // Left by a failure: the whole action goes.
+    m_open = false;
+    if (--g_stepDepth > 0) {
+        rollback();
+        return;
+    }
+    g_stepLost = false;
+    rollbackNow();
+}
+
+void StepScope::done()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (--g_stepDepth > 0)
+        return;
+    if (g_stepLost) {
+        g_stepLost = false;
+        rollbackNow();
+        throw DbError(QString::fromLatin1(kStepLost));
+    }
+    try {
+        commitNow();
+    } catch (...) {
+        rollbackNow();
+        throw;
+    }
+}
+
 QSqlQuery exec(const QString &sql, const QVariantMap &params)
 {
     const BusyScope busy;
+    // A step whose transaction could not be started again after a failure writes nothing more.
+    if (g_stepDepth > 0 && !g_inTransaction)
+        throw DbError(QString::fromLatin1(kStepLost));
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 // The cached dataset against a real embedded database with a small table of its own.
@@ -31,6 +33,8 @@ private slots:
     void events();
     void openedInsideTransactionSurvivesCommit();
     void modelEditsPostAtOnce();
+    void stepsNest_data();
+    void stepsNest();
 
 private:
     int count(const QString &where = QStringLiteral("1=1"));
@@ -404,6 +408,76 @@ void TestDataset::modelEditsPostAtOnce()
     QCOMPARE(ds.data(ds.index(1, 1)).toString(), QStringLiteral("3.000"));
     QCOMPARE(ds.changeCount(), 1);
     ds.cancelUpdates();
+}
+
+void TestDataset::stepsNest_data()
+{
+    QTest::addColumn<QString>("inner"); // what a step inside the action does
+    QTest::addColumn<int>("kept");      // rows of the action in the table afterwards
+    QTest::newRow("inner steps and a dataset's write wait for the action") << "writes" << 3;
+    QTest::newRow("a failure the action carries on after") << "fails, caught" << 0;
+    QTest::newRow("a failure passed on") << "fails" << 0;
+}
+
+// One action of several steps lands whole: an inner step's commit, and a dataset's that writes
+// at once, wait for the outermost step; a failure inside leaves nothing of the action, also
+// when the action carries on after it (what follows is not written on its own).
+void TestDataset::stepsNest()
+{
+    QFETCH(QString, inner);
+    QFETCH(int, kept);
+    QSqlDatabase peer = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("peer"));
+    peer.setDatabaseName(m_db);
+    peer.setUserName(QStringLiteral("SYSDBA"));
+    QVERIFY2(peer.open(), qPrintable(peer.lastError().text()));
+    const auto seenByPeer = [&peer] {
+        QSqlQuery q(peer);
+        q.exec(QStringLiteral("Select Count(*) From T Where CODE Starting With 'S'"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    Dataset ds(QStringLiteral("qryT"));
+    ds.setSql(QStringLiteral("Select * From T Where ID = -1"));
+    ds.setUpdateTable(QStringLiteral("T"));
+    ds.setGeneratedField(QStringLiteral("ID"));
+    ds.setCachedUpdates(false);
+    ds.open();
+
+    const auto insert = [](const char *code) {
+        Db::exec(QStringLiteral("Insert Into T (CODE) Values (:C)"), {{QStringLiteral("C"), QLatin1String(code)}});
+    };
+    int seenInside = -1;
+    QString error;
+    try {
+        Db::writeStep([&] {
+            insert("S1");
+            Db::writeStep([&] { insert("S2"); });
+            ds.append();
+            ds.setValue(QStringLiteral("CODE"), QStringLiteral("S3"));
+            ds.post();
+            seenInside = seenByPeer();
+            if (inner == QLatin1String("fails, caught")) {
+                try {
+                    Db::writeStep([&] { insert("C0001"); }); // taken: unique violation
+                } catch (const AppError &) {
+                }
+                insert("S4");
+            } else if (inner == QLatin1String("fails")) {
+                Db::writeStep([&] { insert("C0001"); });
+            }
+        });
+    } catch (const AppError &e) {
+        error = e.message();
+    }
+    QCOMPARE(seenInside, 0);
+    QCOMPARE(error.isEmpty(), kept > 0);
+    QVERIFY(!Db::inTransaction());
+    QCOMPARE(Db::stepDepth(), 0);
+    QCOMPARE(seenByPeer(), kept);
+    QCOMPARE(count(QStringLiteral("CODE Starting With 'S'")), kept);
+    ds.close();
+    peer.close();
+    peer = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("peer"));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -489,6 +489,12 @@ void TPlanCommands::DeleteItem()
     if (prompts().confirm(deleteItemQuestion(shape), Prompts::Buttons::Ok) != Prompts::Answer::Ok)
         return;
 
+    // The object's rows go in one action; its drawn objects only once they are gone.
+    if (multiLine && objId > 0)
+        d.DeleteTakeoffObject(objId, true);
+    else if (!multiLine && itemId > 0)
+        d.DeleteTakeoffObject(itemId, false);
+
     PlanView *view = FMain.pages().planView;
     view->beginUpdate();
     const auto resume = qScopeGuard([view] { view->endUpdate(); });
@@ -504,14 +510,6 @@ void TPlanCommands::DeleteItem()
         } else if (auto *l = static_cast<TVexaLine *>(firstObjectOfItem(false, itemId))) {
             o.FLines.Remove(l);
         }
-    }
-
-    if (multiLine && objId > 0) {
-        d.DeletePlanItem(objId, QStringLiteral("MultilineID"));
-        d.DeletePlanGroupItems(objId, QStringLiteral("ObjID"));
-    } else if (!multiLine && itemId > 0) {
-        d.DeletePlanItem(itemId, QStringLiteral("ID"));
-        d.DeletePlanGroupItems(itemId, QStringLiteral("ItemID"));
     }
     groups.refresh();
 }

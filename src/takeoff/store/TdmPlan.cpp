@@ -361,20 +361,37 @@ void TdmPlan::EditPlanItem(int itemId, const Decimal &qty, const QString &descri
     });
 }
 
-void TdmPlan::PopulatePlanItemGroups(const QString &tool, const TAreaResult *area)
+int TdmPlan::PopulatePlanItemGroups(const QString &tool, const TAreaResult *area)
 {
     Dataset &d = qryDetail;
     if (!d.last())
-        return;
+        return 0;
     const QVariant multi = d.value(QStringLiteral("MULTILINEID"));
     if (multi.isNull())
-        return;
+        return 0;
     const int objId = multi.toInt();
     if (objId == 0) {
-        if (d.asDecimal(QStringLiteral("QTY")).isZero())
-            d.deleteRecord();
-        return;
+        if (!d.asDecimal(QStringLiteral("QTY")).isZero())
+            return 0;
+        // Nothing was measured: the object goes whole, never its item without its group.
+        const int id = d.asInt(QStringLiteral("ID"));
+        WriteAction([&] {
+            DeletePlanItem(id, QStringLiteral("ID"));
+            DeletePlanGroupItems(id, QStringLiteral("ItemID"));
+        });
+        return id;
     }
+    const bool path = tool == QLatin1String("rbPath");
+    const bool isArea = tool == QLatin1String("rbArea") && area;
+    if (!path && !isArea)
+        return 0;
+    WriteAction([&] { WriteObjectQuantity(objId, tool, area); });
+    SelectPlanItemGroups(FProject, FPlanID, FPlanSectionID);
+    return 0;
+}
+
+void TdmPlan::WriteObjectQuantity(int objId, const QString &tool, const TAreaResult *area)
+{
     const bool path = tool == QLatin1String("rbPath");
     const bool isArea = tool == QLatin1String("rbArea") && area;
     if (!path && !isArea)
@@ -404,7 +421,6 @@ void TdmPlan::PopulatePlanItemGroups(const QString &tool, const TAreaResult *are
                      pp);
         }
     });
-    SelectPlanItemGroups(FProject, FPlanID, FPlanSectionID);
 }
 
 void TdmPlan::deleteInScope(const QString &table, const QString &column, int number)
@@ -420,9 +436,12 @@ void TdmPlan::deleteInScope(const QString &table, const QString &column, int num
 void TdmPlan::DeletePlanItem(int number, const QString &column)
 {
     const QString col = itemColumn(column);
-    Db::writeStep([&] { deleteInScope(QStringLiteral("PlanItem"), col, number); });
-    qryDetail.refresh();
-    DeletePlanAss(number, col == QLatin1String("ID") ? QStringLiteral("ItemID") : QStringLiteral("ObjID"));
+    // The items and their kit rows go together.
+    WriteAction([&] {
+        deleteInScope(QStringLiteral("PlanItem"), col, number);
+        qryDetail.refresh();
+        DeletePlanAss(number, col == QLatin1String("ID") ? QStringLiteral("ItemID") : QStringLiteral("ObjID"));
+    });
 }
 
 void TdmPlan::DeletePlanAss(int number, const QString &column)
@@ -431,6 +450,14 @@ void TdmPlan::DeletePlanAss(int number, const QString &column)
     Db::writeStep([&] { deleteInScope(QStringLiteral("PlanAss"), col, number); });
     if (qryDetailAss.isOpen())
         qryDetailAss.refresh();
+}
+
+void TdmPlan::DeleteTakeoffObject(int number, bool multiLine)
+{
+    WriteAction([&] {
+        DeletePlanItem(number, multiLine ? QStringLiteral("MultilineID") : QStringLiteral("ID"));
+        DeletePlanGroupItems(number, multiLine ? QStringLiteral("ObjID") : QStringLiteral("ItemID"));
+    });
 }
 
 void TdmPlan::DeletePlanGroupItems(int number, const QString &column)
@@ -611,6 +638,20 @@ void TdmPlan::renumberItems(const QList<QPair<int, int>> &numbers)
                 Db::raise(q.lastError());
         }
     });
+}
+
+void TdmPlan::ReloadSectionLists()
+{
+    // Best effort: the failure that got us here is the one to report.
+    for (Dataset *ds : {&qryDetail, &qryDetailAss, &qryItemGroup}) {
+        try {
+            if (ds->isOpen()) {
+                ds->cancelUpdates();
+                ds->refresh();
+            }
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 void TdmPlan::CloseAll()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "Db.h"
 #include "Decimal.h"
 
 #include <QObject>
@@ -110,11 +111,18 @@ public:
     void EditPlanItem(int itemId, const Decimal &qty, const QString &description, const QString &un, int kit,
                       int kitId, const Decimal &fit, const Decimal &cost, const QString &uom);
     // Finishes the quantities of the last object when a measure ends. `area` carries the area
-    // just drawn for the "rbArea" tool.
-    void PopulatePlanItemGroups(const QString &tool, const TAreaResult *area = nullptr);
+    // just drawn for the "rbArea" tool. A single item of quantity 0 is taken out whole (item,
+    // kit rows and group); its ID is returned so its drawn object can go too, else 0.
+    int PopulatePlanItemGroups(const QString &tool, const TAreaResult *area = nullptr);
+    // The quantity of path or area `objId` (and, for a cut-out, of the area it is cut from) as
+    // PopulatePlanItemGroups writes it, without reading the group list again.
+    void WriteObjectQuantity(int objId, const QString &tool, const TAreaResult *area = nullptr);
     void DeletePlanItem(int number, const QString &column);       // "ID" or "MultilineID"
     void DeletePlanGroupItems(int number, const QString &column); // "ItemID" or "ObjID"
     void DeletePlanAss(int number, const QString &column);        // "ItemID" or "ObjID"
+    // One take-off object whole: a single item by its ID, or a path or area by its number,
+    // with its segments, kit rows and group (a cut-out gives its area back).
+    void DeleteTakeoffObject(int number, bool multiLine);
     void DeleteProject(const QString &project);
 
     // Plans and sections. Each writing step runs in the shared transaction, commits, and rolls
@@ -138,6 +146,23 @@ public:
 
     // Closes every dataset (writing what is left in their caches) and forgets the context.
     void CloseAll();
+
+    // One user action on the take-off, written whole or not at all: whatever `write` adds,
+    // changes or deletes through this module (items, kit rows, groups, quantities) lands in
+    // one transaction, also when it runs inside another action. On failure the transaction
+    // is rolled back, the section's item, group and assembly lists are read again so that
+    // they hold what the database holds, and the failure is passed on.
+    template <typename Write> decltype(auto) WriteAction(Write &&write)
+    {
+        try {
+            return Db::writeStep(std::forward<Write>(write));
+        } catch (...) {
+            ReloadSectionLists();
+            throw;
+        }
+    }
+    // Reads the section's item, group and assembly lists again, dropping unwritten changes.
+    void ReloadSectionLists();
 
 private:
     void openDataset(Dataset &ds, const QString &errorText);

@@ -81,11 +81,17 @@ void TAreaTool::finish()
 {
     if (!m.m_areaLast)
         return;
-    m.FinishAreaLine();
-    m.populate(true);
+    m.finishArea();
 }
 
 // --- Count and Drop --------------------------------------------------------------------------------
+
+std::optional<QString> TMarkerTool::refusal() const
+{
+    if (m_kind == TTool::Drop && Decimal::fromDouble(m.host().itemEntry().depth).isZero())
+        return kDropWithoutDepthText;
+    return std::nullopt;
+}
 
 void TMarkerTool::release(QPointF start, QPointF, double)
 {

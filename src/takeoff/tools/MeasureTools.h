@@ -82,6 +82,8 @@ class TMarkerTool final : public TMeasureTool
 public:
     TMarkerTool(TMeasuring &m, TTool kind) : TMeasureTool(m), m_kind(kind) {}
     TTool kind() const override { return m_kind; }
+    // A Drop of Depth 0 would measure nothing.
+    std::optional<QString> refusal() const override;
     void release(QPointF start, QPointF end, double pixels) override;
 
 private:

@@ -270,7 +270,17 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
     item.IsRemovedArea = cut.FRemoveArea;
     item.ParentID = cut.FRemoveArea_ParentID;
     item.UOM = e.uom;
-    StoreTakeoffItem(dm, item, [&] { return m_host.storeKitComponents(item.KitID, id, multiLineId, item.Qty); });
+    // The segment, its kit rows, its object's group and the object's quantity so far are one
+    // action: a session that ends between two clicks keeps what was measured up to then.
+    dm.WriteAction([&] {
+        StoreTakeoffItem(dm, item, [&] { return m_host.storeKitComponents(item.KitID, id, multiLineId, item.Qty); });
+        if (kind == TTool::Path) {
+            dm.WriteObjectQuantity(multiLineId, toolControlName(TTool::Path));
+        } else if (kind == TTool::Area) {
+            const TAreaResult r = areaSoFar();
+            dm.WriteObjectQuantity(multiLineId, toolControlName(TTool::Area), &r);
+        }
+    });
 
     auto *line = new TVexaLine;
     objects.FLines.Add(line);
@@ -371,6 +381,18 @@ void TMeasuring::FinishAreaLine()
         MakeLine(last, first, pixels);
 }
 
+TAreaResult TMeasuring::areaSoFar() const
+{
+    const TViewTransform t = m_host.viewTransform();
+    const TRemoveArea cut = m_host.removeArea();
+    TAreaResult r;
+    r.Quantity = AreaQuantity(m_areaPoints, calibrationNow(t), m_host.itemEntry().depth);
+    r.CutOut = cut.active();
+    r.ParentGroupID = cut.FRemoveArea_ParentID;
+    r.ParentQtyAtStart = cut.FRemoveArea_ParentQty;
+    return r;
+}
+
 void TMeasuring::populate(bool area)
 {
     TdmPlan &dm = m_host.plan();
@@ -382,19 +404,40 @@ void TMeasuring::populate(bool area)
         if (!multi.isNull() && multi.toInt() != 0 && multi.toInt() != m_host.multiLineObjCount())
             return;
     }
+    int removed = 0;
     if (!area) {
-        dm.PopulatePlanItemGroups(toolControlName(TTool::Path));
-        return;
+        removed = dm.PopulatePlanItemGroups(toolControlName(TTool::Path));
+    } else {
+        const TAreaResult r = areaSoFar();
+        removed = dm.PopulatePlanItemGroups(toolControlName(TTool::Area), &r);
     }
-    const TViewTransform t = m_host.viewTransform();
-    const TItemEntry e = m_host.itemEntry();
-    const TRemoveArea cut = m_host.removeArea();
-    TAreaResult r;
-    r.Quantity = AreaQuantity(m_areaPoints, calibrationNow(t), e.depth);
-    r.CutOut = cut.active();
-    r.ParentGroupID = cut.FRemoveArea_ParentID;
-    r.ParentQtyAtStart = cut.FRemoveArea_ParentQty;
-    dm.PopulatePlanItemGroups(toolControlName(TTool::Area), &r);
+    // A single item that measured nothing went with its group: its drawn object goes too.
+    if (removed != 0) {
+        TPlanObjects &objects = m_host.objects();
+        if (TVexaCircle *circle = objects.FindCircleByItemID(removed))
+            objects.FCircles.Remove(circle);
+        else if (TVexaLine *line = objects.FindLineByItemID(removed))
+            objects.FLines.Remove(line);
+    }
+}
+
+void TMeasuring::finishArea()
+{
+    TPlanObjects &objects = m_host.objects();
+    const int lines = objects.FLines.Count();
+    const int count = objects.FObjCount;
+    try {
+        m_host.plan().WriteAction([this] {
+            FinishAreaLine();
+            populate(true);
+        });
+    } catch (...) {
+        // The closing edge was not kept: nor is its drawn object.
+        while (objects.FLines.Count() > lines)
+            objects.FLines.Delete(objects.FLines.Count() - 1);
+        objects.FObjCount = count;
+        throw;
+    }
 }
 
 // --- Drawn objects ---------------------------------------------------------------------------------
@@ -456,23 +499,30 @@ bool TMeasuring::deleteObject(TVexaControl *shape)
     TPlanObjects &objects = m_host.objects();
     objects.BeginUpdate();
     const auto done = qScopeGuard([&objects] { objects.EndUpdate(); });
+    // The rows go in one action; the drawn objects only once they are gone.
     if (!multiLine) {
-        dm.DeletePlanItem(id, QStringLiteral("ID"));
-        dm.DeletePlanGroupItems(id, QStringLiteral("ItemID"));
+        dm.WriteAction([&] {
+            dm.DeletePlanItem(id, QStringLiteral("ID"));
+            dm.DeletePlanGroupItems(id, QStringLiteral("ItemID"));
+        });
         if (auto *line = dynamic_cast<TVexaLine *>(shape))
             objects.FLines.Remove(line);
         else if (auto *circle = dynamic_cast<TVexaCircle *>(shape))
             objects.FCircles.Remove(circle);
         return true;
     }
-    for (int i = objects.FLines.Count() - 1; i >= 0; --i) {
-        const TVexaLine *line = objects.FLines[i];
-        if (line->Data.MultiLineID != multiLineId)
-            continue;
-        dm.DeletePlanItem(line->Data.ID, QStringLiteral("ID"));
-        dm.DeletePlanGroupItems(multiLineId, QStringLiteral("ObjID"));
+    QList<int> segments;
+    for (int i = objects.FLines.Count() - 1; i >= 0; --i)
+        if (objects.FLines[i]->Data.MultiLineID == multiLineId)
+            segments << i;
+    dm.WriteAction([&] {
+        for (const int i : segments) {
+            dm.DeletePlanItem(objects.FLines[i]->Data.ID, QStringLiteral("ID"));
+            dm.DeletePlanGroupItems(multiLineId, QStringLiteral("ObjID"));
+        }
+    });
+    for (const int i : segments)
         objects.FLines.Delete(i);
-    }
     return true;
 }
 

@@ -14,12 +14,18 @@
 #include <optional>
 
 class TdmPlan;
+struct TAreaResult;
 class TMeasureTool;
 class TPlanObjects;
 class TVexaControl;
 
 // The tools of the ribbon's "Measure" group.
 enum class TTool { Off, Line, Path, Count, Drop, Area };
+
+// A Drop takes its quantity from Depth: with Depth 0 it is refused before anything is stored.
+inline const QString kDropWithoutDepthText =
+    QStringLiteral("A Drop takes its quantity from Depth, which is 0.\rEnter the length of the drop in Depth, then "
+                   "place the Drop.");
 
 // The ShapeType code of a tool's items (0 Line ... 4 Drop); -1 for Off.
 int toolShapeType(TTool tool);
@@ -138,9 +144,14 @@ private:
 
     QPointF viewOf(const std::optional<TPlanPoint> &p) const;
     TPlanCalibration calibrationNow(const TViewTransform &t) const;
+    // The area drawn so far (closed from its last corner back to its first), as its group and,
+    // for a cut-out, the area it is cut from take it.
+    TAreaResult areaSoFar() const;
     // The group quantity of the path or area just finished. Skipped when the last item stored
     // belongs to another path or area, whose quantity must not be overwritten.
     void populate(bool area);
+    // The closing edge and the quantity of the area, in one action.
+    void finishArea();
     void finishAndRestart();
     void clearRemoveArea();
     int nextItemNo() const;

@@ -114,6 +114,9 @@ private slots:
     void lineWithoutScaleIsRefused();
     void markers_data();
     void markers();
+    void markerDepths_data();
+    void markerDepths();
+    void zeroQuantityItemGoesWhole();
     void descriptions_data();
     void descriptions();
     void pathOfThreeClicks();
@@ -132,6 +135,8 @@ private slots:
     void cutOutOnlyFromAnArea();
     void failedStoreLeavesNothing_data();
     void failedStoreLeavesNothing();
+    void failedDeleteKeepsTheObject_data();
+    void failedDeleteKeepsTheObject();
 
 private:
     void openSection();
@@ -170,10 +175,17 @@ void TestMeasuring::initTestCase()
     Db::exec(QStringLiteral("Create Exception E_NO_GROUP 'group refused'"));
     Db::exec(QStringLiteral("Create Trigger T_NO_GROUP For PlanItemGroup Before Insert As Begin If "
                             "(New.Description = 'refuse the group') Then Exception E_NO_GROUP; End"));
+    Db::exec(QStringLiteral("Create Trigger T_NO_QTY For PlanItemGroup Before Update As Begin If "
+                            "(Old.Description = 'refuse the quantity') Then Exception E_NO_GROUP; End"));
+    // Refuses to delete a group only while a test asks it to, so the next test can clear the tables.
+    Db::exec(QStringLiteral("Create Trigger T_KEEP For PlanItemGroup Before Delete As Begin If "
+                            "(Old.Description = 'keep me' And rdb$get_context('USER_SESSION', 'KEEP') = '1') "
+                            "Then Exception E_NO_GROUP; End"));
 }
 
 void TestMeasuring::init()
 {
+    Db::scalar(QStringLiteral("Select rdb$set_context('USER_SESSION', 'KEEP', Null) From rdb$database"));
     for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
         Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
     Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values ('P', 'Client')"));
@@ -534,6 +546,64 @@ void TestMeasuring::descriptions()
     QVERIFY(!kitItems.contains(-1));
 }
 
+void TestMeasuring::markerDepths_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<QString>("qty"); // empty: refused, nothing stored
+    QTest::newRow("drop of depth 0 is refused") << int(TTool::Drop) << 0.0 << QString();
+    QTest::newRow("drop of a negative depth") << int(TTool::Drop) << -1.5 << "-1.5000";
+    QTest::newRow("count whatever the depth") << int(TTool::Count) << 0.0 << "1.0000";
+}
+
+// A Drop's quantity is its depth: with none it would measure nothing, so it is refused before
+// anything is stored or drawn, and the user is told why.
+void TestMeasuring::markerDepths()
+{
+    QFETCH(int, tool);
+    QFETCH(double, depth);
+    QFETCH(QString, qty);
+    m_host->entry.depth = depth;
+    choose(TTool(tool));
+    click(QPoint(100, 100));
+    if (qty.isEmpty()) {
+        QCOMPARE(m_prompts->messages(), QStringList{kDropWithoutDepthText});
+        QVERIFY(items().isEmpty());
+        QVERIFY(groups().isEmpty());
+        QCOMPARE(m_view->objects().FCircles.Count(), 0);
+        QVERIFY(!m_measuring->FDrawing);
+        // With a depth the next click measures.
+        m_host->entry.depth = 3;
+        click(QPoint(100, 100));
+        qty = QStringLiteral("3.0000");
+    }
+    QCOMPARE(items().size(), 1);
+    QCOMPARE(dec(items().first()["QTY"]), qty);
+    QCOMPARE(dec(groups().value(0)["QTY"]), qty);
+    QCOMPARE(m_view->objects().FCircles.Count(), 1);
+}
+
+// The end of a measure takes out a single item of quantity 0 (here a count set to 0 in the
+// item grid): its group and its drawn object go with it, never the item alone.
+void TestMeasuring::zeroQuantityItemGoesWhole()
+{
+    choose(TTool::Count);
+    click(QPoint(100, 100));
+    click(QPoint(200, 100));
+    const int zero = items().last()["ID"].toInt();
+    m_dm->EditPlanItem(zero, Decimal(), QStringLiteral("Nothing"), QString(), 0, 0, Decimal(), Decimal(),
+                       QStringLiteral("Each"));
+    choose(TTool::Path);
+    switchTo(TTool::Off);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
+    QCOMPARE(items().size(), 1);
+    QCOMPARE(groups().size(), 1);
+    QVERIFY(items().first()["ID"].toInt() != zero);
+    QCOMPARE(groups().first()["ITEMID"].toInt(), items().first()["ID"].toInt());
+    QCOMPARE(m_view->objects().FCircles.Count(), 1);
+    QVERIFY(!m_view->objects().FindCircleByItemID(zero));
+}
+
 // --- Path ------------------------------------------------------------------------------------------
 
 void TestMeasuring::pathOfThreeClicks()
@@ -546,7 +616,9 @@ void TestMeasuring::pathOfThreeClicks()
     click(QPoint(300, 103));    // drawn level: the next run starts at (300, 100)
     QCOMPARE(m_measuring->startPoint(), QPointF(300, 100));
     click(QPoint(300, 250));
-    QVERIFY(groups().value(0)["QTY"].isNull()); // filled in when the path ends
+    // Each segment brings the path's length so far along with it, so a session that ends
+    // before the path does keeps what was measured; the end writes it once more.
+    QCOMPARE(dec(groups().value(0)["QTY"]), QStringLiteral("350.0225"));
     rightPress(QPoint(800, 600));
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('|')));
 
@@ -890,6 +962,7 @@ void TestMeasuring::failedStoreLeavesNothing_data()
     QTest::newRow("item refused") << QString(151, QLatin1Char('x')) << false;
     QTest::newRow("kit rows fail") << "Kit" << true;
     QTest::newRow("group refused") << "refuse the group" << false;
+    QTest::newRow("path quantity refused") << "refuse the quantity" << false;
 }
 
 // Item, kit rows and group are stored together or not at all; a failure reaches the user and
@@ -932,6 +1005,59 @@ void TestMeasuring::failedStoreLeavesNothing()
     QCOMPARE(items().size(), 1);
     QCOMPARE(dec(groups().value(0)["QTY"]), QStringLiteral("200.0000"));
     QCOMPARE(items().first()["ITEMNO"].toInt(), 1);
+}
+
+void TestMeasuring::failedDeleteKeepsTheObject_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QPoint>("hit");
+    QTest::newRow("a count") << int(TTool::Count) << QPoint(104, 104);
+    QTest::newRow("a kit count") << int(TTool::Count) << QPoint(104, 104);
+    QTest::newRow("a path") << int(TTool::Path) << QPoint(300, 200);
+}
+
+// A right press and Yes deletes an object's rows together: when the database refuses part of
+// it, the item, its kit rows, its group and its drawn object all stay.
+void TestMeasuring::failedDeleteKeepsTheObject()
+{
+    QFETCH(int, tool);
+    QFETCH(QPoint, hit);
+    m_host->entry.source.useDbItem = false;
+    m_host->entry.source.descText = QStringLiteral("keep me");
+    if (QByteArray(QTest::currentDataTag()) == "a kit count") {
+        m_host->entry.source.useDbItem = true;
+        m_host->entry.source.grid = TSelectedGrid::Assembly;
+        m_host->entry.source.assemblyID = 3;
+        m_host->kitRows = [this](int kit, int itemId, int objId, const Decimal &qty) {
+            for (const char *un : {"UN1", "UN2"})
+                m_dm->AddPlanItemAssDetail(itemId, objId, kit, Decimal::fromInt(2), Decimal(), QLatin1String(un),
+                                           QStringLiteral("Each"), qty);
+            return 2;
+        };
+    }
+    choose(TTool(tool));
+    click(QPoint(100, 100));
+    if (tool == int(TTool::Path)) {
+        click(QPoint(300, 100));
+        click(QPoint(300, 300));
+    }
+    switchTo(TTool::Off);
+    const QList<Row> before = items();
+    const QList<Row> groupsBefore = groups();
+    const int kitRows = rows(QStringLiteral("Select * From PlanAss")).size();
+    const int shapes = m_view->objects().FLines.Count() + m_view->objects().FCircles.Count();
+    QVERIFY(!before.isEmpty());
+
+    Db::scalar(QStringLiteral("Select rdb$set_context('USER_SESSION', 'KEEP', '1') From rdb$database"));
+    m_prompts->answer(Prompts::Answer::Yes);
+    rightPress(hit);
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(items(), before);
+    QCOMPARE(groups(), groupsBefore);
+    QCOMPARE(rows(QStringLiteral("Select * From PlanAss")).size(), kitRows);
+    QCOMPARE(m_view->objects().FLines.Count() + m_view->objects().FCircles.Count(), shapes);
+    QCOMPARE(m_dm->qryDetail.recordCount(), before.size());
+    QCOMPARE(m_dm->qryItemGroup.recordCount(), groupsBefore.size());
 }
 
 QTEST_MAIN(TestMeasuring)
