@@ -26,7 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,6 +51,49 @@ const char *const kInsertValues =
     " Values(:Project, :Dated, :DateRequired, :Estimator, :client, :client2, :client3, :client4, :client5, "
     ":client6, :Client_Contact, :Client_Phone, :Client_Fax, :Client_Email, :Site, :Site2, :Site3, :Site4, "
     ":Site5, :Site6, :Site_Contact, :Site_Phone, :Site_Fax, :Site_Email, :Note)";
+
+// How often a step is run again when another seat's transaction was in its way; each try
+// first waits for that transaction to end.
+constexpr int kConflictTries = 50;
+
+// The engine's "deadlock - update conflicts with concurrent update" and lock conflicts: another
+// seat changed the same row at the same moment.
+bool isUpdateConflict(const AppError &e)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    if (db && db->sqlCode() == -913)
+        return true;
+    const QString &text = e.message();
+    return text.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
+}
+
+bool isDuplicateKey(const AppError &e)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    if (db && db->sqlCode() == -803)
+        return true;
+    return e.message().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
+}
+
+// Runs `step` as a step of its own, again when another seat's transaction was in its way. A
+// person never sees the engine's conflict text: after the last try they are told plainly.
+template <typename Step> decltype(auto) retryingConflicts(Step &&step)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return Db::writeStep(step);
+        } catch (const AppError &e) {
+            if (!isUpdateConflict(e))
+                throw;
+            if (attempt >= kConflictTries || Db::stepDepth() > 0)
+                throw AppError(QStringLiteral("Another seat is using the shared estimate numbering at this moment. "
+                                              "Please try again."));
+            QThread::msleep(QRandomGenerator::global()->bounded(2, 20));
+        }
+    }
+}
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
 {
@@ -320,17 +366,47 @@ bool TfrmNewProjects::projectExists(const QString &code) const
         .isValid();
 }
 
-void TfrmNewProjects::setNextEstimateNo(int next)
+std::pair<int, QString> TfrmNewProjects::takeEstimateNo()
 {
     try {
-        Db::writeStep([next] {
-            Db::exec(QStringLiteral("Update Defaults Set NextEstimateNo = :NEXTESTIMATENO"),
-                     {{QStringLiteral("NEXTESTIMATENO"), next}});
+        return retryingConflicts([] {
+            // Read and moved on in one statement: two seats never get the same number.
+            QSqlQuery q =
+                Db::exec(QStringLiteral("Update Defaults Set NextEstimateNo = Coalesce(NextEstimateNo, 0) + 1 "
+                                        "Returning Old.NextEstimateNo, Estimate_No_Prefix"));
+            if (!q.next())
+                throw AppError(QStringLiteral("The shared estimate numbering is missing from the Defaults."));
+            return std::pair<int, QString>(q.value(0).toInt(), q.value(1).toString());
         });
     } catch (...) {
         edEstimate->setFocus();
         throw;
     }
+}
+
+bool TfrmNewProjects::claimEstimateNo(int number)
+{
+    try {
+        return retryingConflicts([number] {
+            // Only while no seat has been handed this number yet; the counter never goes back.
+            QSqlQuery q =
+                Db::exec(QStringLiteral("Update Defaults Set NextEstimateNo = :NEXTESTIMATENO Where "
+                                        "Coalesce(NextEstimateNo, 0) <= :NUMBER"),
+                         {{QStringLiteral("NEXTESTIMATENO"), number + 1}, {QStringLiteral("NUMBER"), number}});
+            return q.numRowsAffected() > 0;
+        });
+    } catch (...) {
+        edEstimate->setFocus();
+        throw;
+    }
+}
+
+int TfrmNewProjects::nextFreeEstimateNo(const QString &prefix, int after, int last)
+{
+    for (int k = after + 1; k <= last; ++k)
+        if (!projectExists(prefix + QString::number(k)) && claimEstimateNo(k))
+            return k;
+    return 0;
 }
 
 void TfrmNewProjects::reEnterCode()
@@ -370,14 +446,13 @@ void TfrmNewProjects::Insert()
 
     // 2. The next number of the shared numbering; it is used up whatever happens next.
     const bool automatic = cbAuto->isChecked();
-    int next = 0;
+    int number = 0;
     QString prefix;
+    int lastTried = 0;
     if (automatic) {
-        FdmDefaults->OpenDefault();
-        next = FdmDefaults->qryDefault.asInt(QStringLiteral("NEXTESTIMATENO"));
-        prefix = FdmDefaults->qryDefault.asString(QStringLiteral("ESTIMATE_NO_PREFIX"));
-        setCode(prefix + QString::number(next));
-        setNextEstimateNo(next + 1);
+        std::tie(number, prefix) = takeEstimateNo();
+        lastTried = number + kAutoCodeTries;
+        setCode(prefix + QString::number(number));
     }
 
     // 3.
@@ -387,39 +462,45 @@ void TfrmNewProjects::Insert()
         return;
     }
 
-    // 4.-6. A code that is taken.
-    if (projectExists(edEstimate->text())) {
-        if (!automatic) {
-            setCode(QString());
-            reEnterCode();
+    // 4.-7. A code that is taken; then the row. A code another seat creates at the same moment
+    // is taken too: an automatic code then moves on to the next free number.
+    for (;;) {
+        if (projectExists(edEstimate->text())) {
+            if (!automatic) {
+                setCode(QString());
+                reEnterCode();
+                return;
+            }
+            number = nextFreeEstimateNo(prefix, number, lastTried);
+            if (number == 0) {
+                setCode(QString());
+                if (prompts().confirm(QStringLiteral("Next Auto Estimate Code Already Exist. Would you like to enter "
+                                                     "next estimate code Manually?#13(If not, you should edit the "
+                                                     "next default estimate number to an acceptable value)"),
+                                      Prompts::Buttons::YesNo, Prompts::Kind::Information) == Prompts::Answer::Yes) {
+                    edEstimate->setEnabled(true);
+                    edEstimate->setFocus();
+                } else {
+                    Cancel();
+                }
+                return;
+            }
+            setCode(prefix + QString::number(number));
+        }
+        const InsertResult inserted = insertHeader();
+        if (inserted == InsertResult::Inserted)
+            break;
+        if (inserted == InsertResult::Failed) {
+            prompts().error(QStringLiteral("Error setting up Project"));
             return;
         }
-        // Another seat took the number: try the following ones.
-        int free = 0;
-        for (int k = next + 1; k <= next + kAutoCodeTries; ++k) {
-            if (!projectExists(prefix + QString::number(k))) {
-                free = k;
-                break;
-            }
-        }
-        if (free == 0) {
-            setCode(QString());
-            if (prompts().confirm(QStringLiteral("Next Auto Estimate Code Already Exist. Would you like to enter next "
-                                                 "estimate code Manually?#13(If not, you should edit the next default "
-                                                 "estimate number to an acceptable value)"),
-                                  Prompts::Buttons::YesNo, Prompts::Kind::Information) == Prompts::Answer::Yes) {
-                edEstimate->setEnabled(true);
-                edEstimate->setFocus();
-            } else {
-                Cancel();
-            }
-            return;
-        }
-        setCode(prefix + QString::number(free));
-        setNextEstimateNo(free + 1);
     }
+    FClosing = true;
+    accept();
+}
 
-    // 7.
+TfrmNewProjects::InsertResult TfrmNewProjects::insertHeader()
+{
     const QVariantMap values{
         {QStringLiteral("Project"), edEstimate->text()},
         {QStringLiteral("Dated"), edDateStart->date()},
@@ -448,14 +529,15 @@ void TfrmNewProjects::Insert()
         {QStringLiteral("Note"), edNote->toPlainText()},
     };
     try {
-        Db::writeStep(
+        retryingConflicts(
             [&values] { Db::exec(QString::fromLatin1(kInsertHeader) + QString::fromLatin1(kInsertValues), values); });
-    } catch (const AppError &) {
-        prompts().error(QStringLiteral("Error setting up Project"));
-        return;
+    } catch (const AppError &e) {
+        // Another seat created the same code at this very moment.
+        if (isDuplicateKey(e) && projectExists(edEstimate->text()))
+            return InsertResult::CodeTaken;
+        return InsertResult::Failed;
     }
-    FClosing = true;
-    accept();
+    return InsertResult::Inserted;
 }
 
 QString TfrmNewProjects::clientContact() const

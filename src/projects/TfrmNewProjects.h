@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QDateEdit;
@@ -93,7 +94,16 @@ private:
     void CodeChange();
     void setCode(const QString &code); // written by the window itself: Auto stays as it is
     bool projectExists(const QString &code) const;
-    void setNextEstimateNo(int next);
+    // The next number of the shared numbering and its prefix; the counter moves on at once.
+    std::pair<int, QString> takeEstimateNo();
+    // Takes `number` after a clash when no seat has been handed it yet.
+    bool claimEstimateNo(int number);
+    // The first number after `after`, up to `last`, whose code is free and that could be taken; 0
+    // when none.
+    int nextFreeEstimateNo(const QString &prefix, int after, int last);
+    enum class InsertResult { Inserted, CodeTaken, Failed };
+    // The PlanHeader row of the code in the code field.
+    InsertResult insertHeader();
     void reEnterCode();
     QString clientContact() const;
 
