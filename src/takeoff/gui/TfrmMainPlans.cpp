@@ -196,7 +196,9 @@ void TPlanCommands::OpenPlan(int planId)
     const std::optional<QString> sizeMessage =
         FMain.FCalibration.restorePlanSetting(stored, view->image().size(), FMain.PlanSheets());
     FMain.ShowPlanSettings();
-    if (sizeMessage)
+    // Without a drawing (none stored, or a damaged one already reported) there is no size to
+    // compare with the sheet.
+    if (sizeMessage && !view->image().isNull())
         prompts().information(*sizeMessage);
     // 7. Its sections, the first one current.
     d.SelectPlanSections(d.FProject, planId);

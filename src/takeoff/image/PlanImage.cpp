@@ -1,6 +1,7 @@
 #include "PlanImage.h"
 
 #include "AppError.h"
+#include "ImageFileCheck.h"
 #include "ParallelWork.h"
 #include "PlanImage_p.h"
 
@@ -654,8 +655,20 @@ QImage loadImageFile(const QString &path)
     if (reader.imageFormat() == QImage::Format_RGB32 && size.isValid() &&
         quint64(size.width()) * quint64(size.height()) * 4 >= LargeBuffer)
         img = newLargeImage(size.width(), size.height());
-    if (!reader.read(&img))
+    // A file cut short or corrupt is refused: the decoders would fill what is missing with grey.
+    bool read = false;
+    QStringList complaints;
+    {
+        const ImageFileCheck::DecoderComplaints listening;
+        read = reader.read(&img);
+        complaints = listening.seen();
+    }
+    if (const std::optional<QString> why = ImageFileCheck::structuralDamage(path))
+        throw AppError(ImageFileCheck::damagedText(path, *why));
+    if (!read)
         throw AppError(QStringLiteral("Unable to load %1: %2").arg(path, reader.errorString()));
+    if (!complaints.isEmpty())
+        throw AppError(ImageFileCheck::damagedText(path, ImageFileCheck::kCorrupt));
     return toPlanFormat(img);
 }
 

@@ -2,6 +2,7 @@
 #include "Db.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
+#include "ImageFileCheck.h"
 #include "ImageFixtures.h"
 #include "ImageResolution.h"
 #include "Initialise.h"
@@ -137,6 +138,9 @@ private slots:
     void sizeCheckAndResize_data();
     void sizeCheckAndResize();
     void importFailureLeavesNoPlan();
+    void damagedImageFileIsRefused_data();
+    void damagedImageFileIsRefused();
+    void damagedStoredImageIsReportedOnce();
     void extractedPagesUpToTheFirstGap();
     void extractorLookup_data();
     void extractorLookup();
@@ -501,6 +505,63 @@ void tst_PlanWindow::importFailureLeavesNoPlan()
     QVERIFY(w->pages().planView->image().isNull());
     QVERIFY(!Db::inTransaction());
     QFile::remove(path);
+}
+
+void tst_PlanWindow::damagedImageFileIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage picture = drawing(600, 400);
+    for (const char *format : {"JPEG", "PNG"}) {
+        QByteArray whole;
+        QBuffer b(&whole);
+        b.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&b, format));
+        // The first half of a valid file, as a copy that broke off.
+        QTest::addRow("%s cut in half", format)
+            << QStringLiteral("half.%1").arg(QString::fromLatin1(format).toLower()) << whole.left(whole.size() / 2);
+    }
+}
+
+// A file that was cut short is refused with a message naming it, and nothing is stored: no
+// plan with its lower half grey.
+void tst_PlanWindow::damagedImageFileIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    auto w = openWindow();
+    const QString path = imageFile(name, bytes);
+    m_prompts->file(path).input(QStringLiteral("Ground floor"));
+    w->actions().acImportNonPdf->trigger();
+    QCOMPARE(m_prompts->messages(), QStringList{ImageFileCheck::damagedText(path, ImageFileCheck::kCutShort)});
+    QCOMPARE(m_prompts->shown.constLast().kind, Prompts::Kind::Error);
+    QCOMPARE(count("Select Count(*) From Plans"), 0);
+    QCOMPARE(count("Select Count(*) From PlanSection"), 0);
+    QVERIFY(w->pages().planView->image().isNull());
+    QVERIFY(!Db::inTransaction());
+    // The name was never asked for.
+    QCOMPARE(m_prompts->pending(), 1);
+    m_prompts->clear();
+    QFile::remove(path);
+}
+
+// A stored image that cannot be read says so once; no second box compares its (missing) size
+// with the sheet the plan is set to.
+void tst_PlanWindow::damagedStoredImageIsReportedOnce()
+{
+    // ISO A4 at 200 dpi, as a sound plan of this size opens without a word.
+    const int plan = Db::scalar(QStringLiteral("Insert Into Plans (Project, Description, IMG, SectionID, DrawingSize, "
+                                               "DrawingScale, Dpi) Values (:P, 'Damaged', :IMG, 0, 4, 4, 200) "
+                                               "Returning ID"),
+                                {{"P", kProject}, {"IMG", QByteArray("this was a plan image once")}})
+                         .toInt();
+    addSection(plan, "UnSpecified");
+    auto w = openWindow();
+    const QStringList shown = m_prompts->messages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("The plan image is damaged")), qPrintable(shown.first()));
+    QCOMPARE(w->dmPlan()->FPlanID, plan);
+    QVERIFY(w->pages().planView->image().isNull());
 }
 
 // The extractor runs (the window keeps repainting while it does) and its pages import one plan
