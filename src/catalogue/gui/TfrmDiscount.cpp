@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QString TfrmDiscount::kVideoFailedText =
     QStringLiteral(" Video Failed to Launch. Check the video files are install in the ../help folder and that you "
                    "have software installed to run files.");
@@ -285,6 +287,7 @@ void TfrmDiscount::buildWindow()
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 5);
     split->setChildrenCollapsible(false);
+    split->setSizes({380, 800});
 
     btnVideo = new QToolButton(this);
     btnVideo->setObjectName(QStringLiteral("btnVideo"));
@@ -455,6 +458,32 @@ void TfrmDiscount::PlayVideo()
             return;
     }
     prompts().information(kVideoFailedText);
+}
+
+void TfrmDiscount::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Once the window manager has put its frame round the window: a rectangle as large as the
+    // work area would reach past the screen's bottom with it, hiding the buttons.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FFrameFitted) {
+        FFrameFitted = true;
+        fitFrameIntoWorkArea();
+    }
+}
+
+void TfrmDiscount::fitFrameIntoWorkArea()
+{
+    if (!screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (area.isEmpty() || area.contains(frame))
+        return;
+    const int extraWidth = frame.width() - width();
+    const int extraHeight = frame.height() - height();
+    resize(std::min(width(), area.width() - extraWidth), std::min(height(), area.height() - extraHeight));
+    move(std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frameGeometry().width())),
+         std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height())));
 }
 
 bool TfrmDiscount::onPrimaryScreen() const

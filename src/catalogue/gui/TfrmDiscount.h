@@ -71,12 +71,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildWindow();
     void FormCreate();
     void saveRect();
     bool onPrimaryScreen() const;
+    void fitFrameIntoWorkArea();
 
     QString FProgramIni;
     QString FProgDir;
@@ -84,4 +86,5 @@ private:
     QRect FRect;
     bool FRectApplied = false;
     bool FSaved = false;
+    bool FFrameFitted = false;
 };

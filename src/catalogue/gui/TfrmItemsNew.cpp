@@ -153,7 +153,9 @@ void TfrmItemsNew::buildWindow()
     auto *labGrid = new QGridLayout(labour);
     labGrid->addWidget(new QLabel(QStringLiteral("Time"), labour), 0, 0);
     labGrid->addWidget(edTime, 0, 1, Qt::AlignLeft);
-    labGrid->addWidget(new QLabel(QStringLiteral("Rate && Markup"), labour), 1, 0);
+    auto *rateLabel = new QLabel(QStringLiteral("Rate && Markup"), labour);
+    rateLabel->setBuddy(dbluLabourMarkup);
+    labGrid->addWidget(rateLabel, 1, 0);
     labGrid->addWidget(dbluLabourMarkup, 1, 1);
     labGrid->addWidget(btnSearchLabourMarkup, 1, 2);
     labGrid->setColumnStretch(1, 1);
