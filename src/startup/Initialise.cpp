@@ -57,11 +57,12 @@ TFolders GetFolders()
         f.ExportDir = docs + QStringLiteral("/Tavrino/Exports");
         f.ProgramIni = docs + QStringLiteral("/Tavrino/iSettings.ini");
     } else {
-        f.UpdateDir = f.ProgDir + QStringLiteral("/Update");
-        f.UpdateRptDir = f.ProgDir + QStringLiteral("/Update/Rpt");
-        f.ExportDir = f.ProgDir + QStringLiteral("/Export");
         // Not beside the program: an installed program's folder is shared and not writable.
-        f.ProgramIni = userDataFolder() + QStringLiteral("/Tavrino/iSettings.ini");
+        const QString own = userDataFolder() + QStringLiteral("/Tavrino");
+        f.UpdateDir = own + QStringLiteral("/Update");
+        f.UpdateRptDir = own + QStringLiteral("/Update/Rpt");
+        f.ExportDir = own + QStringLiteral("/Export");
+        f.ProgramIni = own + QStringLiteral("/iSettings.ini");
     }
     f.VexaIni = f.DataDir + QStringLiteral("/Vexa.ini");
     f.PdfExtractorXml = userDataFolder() + QStringLiteral("/PdfExtractor/setting.xml");

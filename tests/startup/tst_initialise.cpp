@@ -90,10 +90,13 @@ void TestInitialise::foldersWithoutSharedDocuments()
     const TFolders f = GetFolders();
     qunsetenv("QVX_PROG_DIR");
     QCOMPARE(f.ProgDir, prog.path());
-    QCOMPARE(f.ExportDir, prog.path() + "/Export");
-    QCOMPARE(f.UpdateDir, prog.path() + "/Update");
-    QCOMPARE(f.UpdateRptDir, prog.path() + "/Update/Rpt");
+    // Nothing is written beside the program: exports and updates go to the user's own folder.
+    QCOMPARE(f.ExportDir, env.configHome() + "/Tavrino/Export");
+    QCOMPARE(f.UpdateDir, env.configHome() + "/Tavrino/Update");
+    QCOMPARE(f.UpdateRptDir, env.configHome() + "/Tavrino/Update/Rpt");
     QVERIFY(QFileInfo(f.ExportDir).isDir());
+    QVERIFY(QFileInfo(f.UpdateRptDir).isDir());
+    QVERIFY(QDir(prog.path()).isEmpty());
     // The settings go to the user's config folder, not beside the program, and are read back
     // from there.
     QCOMPARE(f.ProgramIni, env.configHome() + "/Tavrino/iSettings.ini");
