@@ -210,6 +210,7 @@ void TfrmMain::wireCommands()
     createPlanCommands();
     wireMeasuring();
     wireCalibration();
+    wireCountSimilar();
 
     connect(FPages.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (FPages.pcMain->currentWidget() == FPages.tsDatabase)

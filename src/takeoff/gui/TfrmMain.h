@@ -35,6 +35,7 @@ class QTimer;
 class RecordNavigator;
 class Ribbon;
 class TTakeoffCatalogue;
+class TCountSimilar;
 class TdmPlan;
 class TMeasuring;
 class TPlanCommands;
@@ -107,6 +108,7 @@ public:
         QAction *acNewDbItem = nullptr;
         QAction *acDeleteItem = nullptr;
         QAction *acCutArea = nullptr;
+        QAction *acCountSimilar = nullptr;
         QAction *acVideoTakeoff = nullptr;
         // Application menu
         QAction *acAbout = nullptr;
@@ -265,6 +267,8 @@ public:
     // --- Measuring and calibration (TfrmMainMeasure.cpp, TfrmMainCalibration.cpp) -----------------
     // The measuring tools on the plan; a path or area in progress ends with measuring()->toolEntered().
     TMeasuring *measuring() const { return FMeasuring; }
+    // Count Similar on the plan (TCountSimilar.cpp).
+    TCountSimilar *countSimilar() const { return FCountSimilar; }
     void IPlanMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void IPlanMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint pos);
     void IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
@@ -329,6 +333,7 @@ private:
     void createCatalogue(); // TfrmMainCatalogue.cpp
     void wireMeasuring();   // TfrmMainMeasure.cpp
     void wireCalibration(); // TfrmMainCalibration.cpp
+    void wireCountSimilar(); // TCountSimilar.cpp
 
     TActions FActions;
     TControls FControls;
@@ -339,6 +344,7 @@ private:
     TPlanCommands *FPlanCommands = nullptr; // a child of the window
     TTakeoffCatalogue *FCatalogue = nullptr; // a child of the window
     TMeasuring *FMeasuring = nullptr;        // held by a child of the window
+    TCountSimilar *FCountSimilar = nullptr;  // a child of the window
     std::optional<QList<TPlanSize>> FPlanSheets;
     QHash<QAction *, std::function<void()>> FCommands;
     QSet<QAction *> FGuarded;

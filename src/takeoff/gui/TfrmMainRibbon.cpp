@@ -182,6 +182,10 @@ void TfrmMain::createActions()
     makeAction(a.acCutArea, "acCutArea", QStringLiteral("&Cut Area"),
                QStringLiteral("Remove a sub area from an area object. eg. window space from brickwork"))
         ->setIcon(icon(QStyle::SP_DialogDiscardButton));
+    makeAction(a.acCountSimilar, "acCountSimilar", QStringLiteral("Count &Similar"),
+               QStringLiteral("Box one symbol on the plan: every place where it appears again is proposed, to be "
+                              "stored as Count or Drop items of the current item"))
+        ->setIcon(icon(QStyle::SP_FileDialogContentsView));
     makeAction(a.acVideoTakeoff, "acVideoTakeoff", QStringLiteral("Video"),
                QStringLiteral("Tutorial - Quantities and take-off"))
         ->setIcon(video);
@@ -434,6 +438,7 @@ void TfrmMain::createTakeoffTab()
     g->addLargeAction(a.acNewDbItem);
     g->addLargeAction(a.acDeleteItem);
     g->addLargeAction(a.acCutArea);
+    g->addLargeAction(a.acCountSimilar);
 
     g = tab->addGroup(QStringLiteral("Help"));
     g->addLargeAction(a.acHelp);

@@ -189,6 +189,8 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
     }
 
     m_objects.Paint(painter, exposed);
+    if (m_overlay)
+        m_overlay(painter, exposed);
 
     if (m_markerShown && markerRect().intersects(exposed)) {
         const QPoint c = markerViewPos();
@@ -200,6 +202,12 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
         painter.drawLine(c.x(), c.y() - kMarkerRadius - 6, c.x(), c.y() + kMarkerRadius + 6);
     }
     painter.restore();
+}
+
+void PlanView::setOverlay(std::function<void(QPainter &, const QRect &)> overlay)
+{
+    m_overlay = std::move(overlay);
+    viewport()->update();
 }
 
 void PlanView::shapeAreaChanged(const QRect &viewArea)

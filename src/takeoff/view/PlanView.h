@@ -7,6 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <functional>
+
 // The plan image at the zoom of the Zoom% box, anchored at the top-left (so the bitmap origin
 // is never positive), nearest-neighbour, with scroll bars, the drawn objects of the section on
 // top and a marker that points at an item. It owns the view <-> image mapping; the objects
@@ -85,6 +87,10 @@ public:
         return RenderExportImage(m_image, m_objects, transform(), snap, snapAngle);
     }
 
+    // Painted over the plan and its objects, in view pixels, and never exported: the passing
+    // marks of a command at work (Count Similar's proposals). An empty function paints nothing.
+    void setOverlay(std::function<void(QPainter &painter, const QRect &exposed)> overlay);
+
     // Paints the exposed part of the view (image, objects, marker) as the viewport shows it;
     // public so a frame can be rendered into an image offscreen.
     void paintView(QPainter &painter, const QRect &exposed) const;
@@ -140,4 +146,6 @@ private:
 
     bool m_markerShown = false;
     QPointF m_markerImagePos;
+
+    std::function<void(QPainter &, const QRect &)> m_overlay;
 };

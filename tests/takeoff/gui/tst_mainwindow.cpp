@@ -153,7 +153,7 @@ void tst_MainWindow::projectDependentCommands()
                                 "acDeletePlan",   "acCutArea",    "acRenamePlan",    "acDeleteItem",    "acNewDbItem",
                                 "acSaveTime",     "acSaveCost",   "edDrawingSize",   "edDrawingScale",  "cbColour",
                                 "sbScale",        "cbRotate",     "cbSnap",          "sbDpi",           "dbluSection",
-                                "dbluPlan"};
+                                "dbluPlan",       "acCountSimilar"};
     auto w = makeWindow();
     QList<QObject *> all;
     for (QAction *a : w->findChildren<QAction *>()) {
@@ -188,9 +188,11 @@ void tst_MainWindow::projectDependentCommands()
     QVERIFY(!w->pages().planView->wheelZoomEnabled());
 
     w->OpenRecentProject(QStringLiteral("P1"));
-    // Cut Area waits for an area in the item grid, and P1 has none.
+    // Cut Area waits for an area in the item grid, and P1 has none; Count Similar for the Count or
+    // Drop tool.
     QStringList openWithoutAreas = everything;
     openWithoutAreas.removeOne(QStringLiteral("acCutArea"));
+    openWithoutAreas.removeOne(QStringLiteral("acCountSimilar"));
     QCOMPARE(enabledNames(), openWithoutAreas);
     QCOMPARE(w->ribbon()->currentIndex(), int(TfrmMain::tabPlan));
     QCOMPARE(w->ribbon()->caption(), QStringLiteral("Project: P1"));
