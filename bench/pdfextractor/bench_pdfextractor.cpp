@@ -1,7 +1,8 @@
 // The PDF extractor on an A1 drawing at 300 dpi (9,933 x 7,016 pixels) against the references
 // pdftocairo and pdftoppm (poppler-utils), each run as a whole process, in turn, after one
 // warm-up: median wall time and peak resident memory, and the ratios to the references of the
-// same run. Also checks that the page written on all cores has the pixels of a one-thread run.
+// same run, with the processor time each took on all its threads. Also checks that the page
+// written on all cores has the pixels of a one-thread run.
 //
 //     bench_pdfextractor [runs] [pdf|-] [extractor]
 // (5 runs; a generated drawing unless a PDF is given; the extractor built with this benchmark
@@ -74,6 +75,7 @@ void writeDrawing(const QString &path)
 
 struct Run {
     double wall = 0;
+    double cpu = 0; // user + system, every thread
     double peakMb = 0;
     bool ok = false;
 };
@@ -101,6 +103,7 @@ Run run(const QStringList &command)
     rusage ru{};
     wait4(pid, &status, 0, &ru);
     r.wall = t.nsecsElapsed() / 1e9;
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     r.peakMb = ru.ru_maxrss / 1024.0;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
@@ -110,7 +113,7 @@ struct Figures {
     Figures(QString n, QStringList c) : name(std::move(n)), command(std::move(c)) {}
     QString name;
     QStringList command;
-    std::vector<double> wall, peak;
+    std::vector<double> wall, cpu, peak;
     bool ok = true;
     double median(std::vector<double> v) const
     {
@@ -121,6 +124,7 @@ struct Figures {
     }
     double wallMedian() const { return median(wall); }
     double peakMedian() const { return median(peak); }
+    double cpuMedian() const { return median(cpu); }
 };
 
 } // namespace
@@ -156,6 +160,7 @@ int main(int argc, char **argv)
             f.ok = f.ok && r.ok;
             if (i >= 0 && r.ok) {
                 f.wall.push_back(r.wall);
+                f.cpu.push_back(r.cpu);
                 f.peak.push_back(r.peakMb);
             }
         }
@@ -164,15 +169,16 @@ int main(int argc, char **argv)
     std::printf("PDF extractor benchmark: A1 page at 300 dpi (%d x %d), median of %d runs each, in turn\n",
                 page.width(), page.height(), runs);
     const Figures &cairo = all[2], &ppm = all[3];
-    std::printf("\n  %-28s %9s %11s %13s %12s %13s\n", "command", "wall s", "x cairo", "x ppm", "peak MB", "x cairo");
+    std::printf("\n  %-28s %9s %11s %13s %9s %12s %13s\n", "command", "wall s", "x cairo", "x ppm", "cpu s", "peak MB",
+                "x cairo");
     for (const Figures &f : all) {
         if (!f.ok || f.wall.empty()) {
             std::printf("  %-28s did not run\n", qPrintable(f.name));
             continue;
         }
-        std::printf("  %-28s %9.3f %10.2fx %12.2fx %12.0f %12.2fx\n", qPrintable(f.name), f.wallMedian(),
-                    f.wallMedian() / cairo.wallMedian(), f.wallMedian() / ppm.wallMedian(), f.peakMedian(),
-                    f.peakMedian() / cairo.peakMedian());
+        std::printf("  %-28s %9.3f %10.2fx %12.2fx %9.3f %12.0f %12.2fx\n", qPrintable(f.name), f.wallMedian(),
+                    f.wallMedian() / cairo.wallMedian(), f.wallMedian() / ppm.wallMedian(), f.cpuMedian(),
+                    f.peakMedian(), f.peakMedian() / cairo.peakMedian());
     }
     const QImage one(dir.filePath("one_1.jpg"));
     const bool same = !page.isNull() && page == one;

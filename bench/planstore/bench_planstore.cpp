@@ -170,6 +170,8 @@ int main(int argc, char **argv)
     const double tImport = medianOf(
         repeats, [&] { plans.importImageFile(png); }, [&] { prompts.input(QStringLiteral("Ground floor")); });
     plan = dm.FPlanID;
+    const QByteArray imageBlob = PlanImage::encode(img);
+    const double tInsert = medianOf(repeats, [&] { dm.insertPlan(QStringLiteral("Insert only"), 100, imageBlob); });
     const bool imported = plan > 0 && PlanImage::decode(storedImage(plan)) == img;
 
     // Open: read the blob, inflate it into place, show it, open the section.
@@ -188,6 +190,7 @@ int main(int argc, char **argv)
     // Close after a rotation: compress the turned image and write it.
     QComboBox *rotate = w.controls().cbRotate;
     double tRotate = 1e99;
+    int turns = 0;
     const double tCloseRotated = medianOf(
         repeats, [&] { w.CloseDetailSavePlan(); },
         [&] {
@@ -197,15 +200,19 @@ int main(int argc, char **argv)
             r.start();
             plans.Rotate();
             tRotate = std::min(tRotate, seconds(r));
+            ++turns;
         });
+    // Each round turned the stored plan a quarter further.
     const QImage back = PlanImage::decode(storedImage(plan));
-    const bool turned = back.size() == QSize(H, W);
+    const bool turned = back.size() == (turns % 2 ? QSize(H, W) : QSize(W, H)) &&
+                        back == PlanImage::rotated(img, (turns % 4) * 90);
 
     std::printf("\nImport and store (a PNG file):\n");
     line("import = load + show + compress + insert + section", tImport, tZDeflate, "zlib deflate 6");
     line("  of which loading the PNG", tLoad);
     line("  of which compressing (bitmap + libdeflate 6)", tEncode, tZDeflate, "zlib deflate 6");
-    line("  the rest: insert of the blob, section, datasets", std::max(0.0, tImport - tLoad - tEncode));
+    line("  of which inserting the plan row with its blob", tInsert);
+    line("  the rest: show, section, datasets", std::max(0.0, tImport - tLoad - tEncode - tInsert));
     std::printf("\nOpen (read, inflate, show, section):\n");
     line("open plan", tOpen, tZInflate, "zlib inflate");
     line("  of which reading the blob from the database", tRead);

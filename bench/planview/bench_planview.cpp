@@ -1,4 +1,5 @@
-// Paints 1920x1080 frames of the plan view offscreen and prints how long they take.
+// Paints 1920x1080 frames of the plan view offscreen at zooms from 5 % to 800 % and prints how
+// long they take (median and best of 30), the image and the shapes apart, and the worst zoom.
 #include "PlanFixture.h"
 #include "PlanView.h"
 
@@ -63,9 +64,30 @@ int main(int argc, char **argv)
     QImage frame(1920, 1080, QImage::Format_RGB32);
     const QRect all = frame.rect();
     TPlanObjects none;
+    PlanView bare;
+    bare.setFrameShape(QFrame::NoFrame);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.resize(1920, 1080);
+    bare.show();
+    bare.setImage(drawing);
+#if __has_include("ReducedCopies.h")
+    // The reduced copies for low zooms are made in the background once the view is painted
+    // below 100 %; the frames are timed once they are there.
+    t.restart();
+    view.setZoomPercent(37);
+    view.prepareReducedCopies();
+    bare.setZoomPercent(37);
+    bare.prepareReducedCopies();
+    while (!view.reducedCopiesReady() || !bare.reducedCopiesReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::printf("reduced copies made in the background in %.0f ms\n", t.nsecsElapsed() / 1e6);
+#endif
     std::printf("%-6s %14s %14s %14s %16s %14s\n", "zoom", "frame ms", "image only", "shapes only", "UpdateObjects",
                 "hit test us");
-    for (int zoom : {37, 100, 300}) {
+    double worst = 0;
+    int worstZoom = 0;
+    for (int zoom : {5, 10, 15, 25, 37, 50, 75, 100, 150, 200, 300, 400, 800}) {
         view.setZoomPercent(zoom);
         const QSize content = view.contentSize();
         view.setScrollPosition(QPoint(content.width() / 2 - 960, content.height() / 2 - 540));
@@ -74,19 +96,22 @@ int main(int argc, char **argv)
             view.paintView(p, all);
         });
         // The image alone: the same blit the frame does, without the objects.
+        // The image alone: the same frame of a view without objects.
+        bare.setZoomPercent(zoom);
+        bare.setScrollPosition(view.scrollPosition());
         const Figures image = timeIt(30, [&] {
             QPainter p(&frame);
-            p.setClipRect(all);
-            const TViewTransform tr = view.transform();
-            const QRectF src = tr.viewToImage(QRectF(all)).intersected(QRectF(0, 0, W, H));
-            const QRect s = src.toAlignedRect();
-            p.drawImage(tr.imageToView(QRectF(s)), view.image(), QRectF(s));
+            bare.paintView(p, all);
         });
         const Figures shapes = timeIt(30, [&] {
             QPainter p(&frame);
             p.setRenderHint(QPainter::Antialiasing, false);
             view.objects().Paint(p, all);
         });
+        if (whole.median > worst) {
+            worst = whole.median;
+            worstZoom = zoom;
+        }
         const Figures update = timeIt(20, [&] { view.UpdateObjects(); });
         int hits = 0;
         const Figures hit = timeIt(20, [&] {
@@ -96,10 +121,12 @@ int main(int argc, char **argv)
         std::printf("%4d %%  %6.2f (%5.2f) %6.2f (%5.2f) %6.2f (%5.2f) %8.2f (%5.2f) %8.1f\n", zoom, whole.median,
                     whole.best, image.median, image.best, shapes.median, shapes.best, update.median, update.best,
                     hit.median * 1000 / 100);
-        if (zoom == 100)
-            frame.save(QStringLiteral("/tmp/planview_bench_100.png"));
+        if (zoom == 100 || zoom == 15)
+            frame.save(QStringLiteral("/tmp/planview_bench_%1.png").arg(zoom));
     }
     std::printf("\n(median (best) of 30 frames; hit test = one topmost-object look-up)\n");
+    std::printf("Summary: the slowest zoom paints a 1920 x 1080 frame with %d shapes in %.2f ms (at %d %%)\n", N,
+                worst, worstZoom);
 
     view.setZoomPercent(300);
     view.setScrollPosition(QPoint(5000, 3000));

@@ -1,9 +1,12 @@
 #include "PlanObjects.h"
 
+#include "ShapeMath.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 TPlanObjects::TPlanObjects() : FLines(this), FCircles(this) {}
 
@@ -210,12 +213,106 @@ TVexaControl *TPlanObjects::ShapeAt(const QPointF &viewPos) const
     return nullptr;
 }
 
+namespace
+{
+// Segments in a row with the same opaque pen go to the painter in one call: the pixels are those
+// of drawing them one by one (an opaque stroke over the same colour changes nothing), without
+// the cost of a pen change and a call per object.
+class SegmentBatch
+{
+public:
+    explicit SegmentBatch(QPainter &painter) : m_painter(painter) { m_lines.reserve(256); }
+    ~SegmentBatch() { flush(); }
+
+    // False when the segment must be drawn on its own (a dot, a see-through pen).
+    bool add(const TVexaLineBase &s)
+    {
+        const QPen &pen = s.Pen();
+        const QPoint a = roundHalfEven(s.StartView());
+        const QPoint b = roundHalfEven(s.EndView());
+        if (a == b || pen.color().alpha() != 255 || pen.style() != Qt::SolidLine)
+            return false;
+        if (!m_lines.empty() && !(pen == m_pen))
+            flush();
+        if (m_lines.empty())
+            m_pen = pen;
+        m_lines.emplace_back(a, b);
+        return true;
+    }
+    void flush()
+    {
+        if (m_lines.empty())
+            return;
+        m_painter.setPen(m_pen);
+        m_painter.drawLines(m_lines.data(), int(m_lines.size()));
+        m_lines.clear();
+    }
+
+private:
+    QPainter &m_painter;
+    QPen m_pen;
+    std::vector<QLine> m_lines;
+};
+} // namespace
+
 void TPlanObjects::Paint(QPainter &painter, const QRect &exposed) const
 {
-    mergeForward(FLines, FCircles, [&](TVexaControl *s) {
-        if (s->Visible() && s->PaintRect().intersects(exposed))
+    SegmentBatch batch(painter);
+    int i = 0, j = 0;
+    const int nl = FLines.Count(), nc = FCircles.Count();
+    while (i < nl || j < nc) {
+        if (j >= nc || (i < nl && FLines[i]->ZOrder() < FCircles[j]->ZOrder())) {
+            const TVexaLine *s = FLines[i++];
+            if (!s->Visible() || !s->PaintRect().intersects(exposed) || batch.add(*s))
+                continue;
+            batch.flush();
             s->Paint(painter);
-    });
+        } else {
+            const TVexaCircle *s = FCircles[j++];
+            if (!s->Visible())
+                continue;
+            const QRect area = s->PaintRect();
+            if (!area.intersects(exposed))
+                continue;
+            batch.flush();
+            if (const QImage *sprite = markerSprite(*s, area))
+                painter.drawImage(area.topLeft(), *sprite);
+            else
+                s->Paint(painter);
+        }
+    }
+}
+
+const QImage *TPlanObjects::markerSprite(const TVexaCircle &s, const QRect &area) const
+{
+    // Only opaque colours: a copy then sets exactly the pixels drawing would set.
+    const QPen &pen = s.Pen();
+    const QBrush &brush = s.Brush();
+    const bool penOpaque = pen.style() == Qt::NoPen || (pen.style() == Qt::SolidLine && pen.color().alpha() == 255);
+    const bool brushOpaque =
+        brush.style() == Qt::NoBrush || (brush.style() == Qt::SolidPattern && brush.color().alpha() == 255);
+    if (!penOpaque || !brushOpaque || area.width() > 256 || area.height() > 256)
+        return nullptr;
+    // Everything the drawing depends on, relative to the painted area.
+    const QRect bounds = s.BoundsRect().translated(-area.topLeft());
+    const qint32 key[] = {area.width(),       area.height(),       bounds.x(),           bounds.y(),
+                          bounds.width(),     bounds.height(),     int(pen.style()),     pen.width(),
+                          int(pen.color().rgba()), int(brush.style()), int(brush.color().rgba())};
+    const QByteArray k(reinterpret_cast<const char *>(key), sizeof key);
+    auto it = m_markerSprites.constFind(k);
+    if (it != m_markerSprites.constEnd())
+        return &*it;
+    if (m_markerSprites.size() >= 512) // zoomed through many sizes
+        m_markerSprites.clear();
+    QImage sprite(area.size(), QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-area.topLeft());
+        s.Paint(p);
+    }
+    return &*m_markerSprites.insert(k, sprite);
 }
 
 void TPlanObjects::forEachInPaintOrder(const std::function<void(TVexaControl *)> &f) const

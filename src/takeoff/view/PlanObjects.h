@@ -3,6 +3,9 @@
 #include "PlanItemRow.h"
 #include "VexaShapes.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRect>
 
@@ -105,11 +108,15 @@ private:
     // The objects' own repaint requests come here and are batched.
     void shapeAreaChanged(const QRect &area) override;
     void shapeRemoved(const TVexaControl *) override {}
+    // The marker drawn once into an image of its painted area, or null when it must be drawn.
+    const QImage *markerSprite(const TVexaCircle &marker, const QRect &area) const;
 
     TShapeHost *m_host = nullptr;
     quint64 m_nextZ = 0;
     int m_updating = 0;
     bool m_pendingRepaint = false;
+    // Markers look alike by the hundred: each look is drawn once and then copied.
+    mutable QHash<QByteArray, QImage> m_markerSprites;
 };
 
 // Fills an object's stored geometry (image pixels) from its view geometry, as a freshly

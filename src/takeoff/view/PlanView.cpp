@@ -1,8 +1,13 @@
 #include "PlanView.h"
 
+#include "ReducedCopies.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -13,6 +18,8 @@
 namespace
 {
 constexpr int kMarkerRadius = 12;
+// Images at least this large on their shorter side get reduced copies for low zooms.
+constexpr int kReduceFrom = 1024;
 constexpr int kWheelNotch = 120;
 } // namespace
 
@@ -30,13 +37,50 @@ PlanView::PlanView(QWidget *parent) : QAbstractScrollArea(parent)
 
 PlanView::~PlanView()
 {
+    if (m_stopReducing)
+        *m_stopReducing = true;
     m_objects.setHost(nullptr);
+}
+
+void PlanView::dropReducedCopies()
+{
+    if (m_stopReducing)
+        *m_stopReducing = true;
+    m_stopReducing.reset();
+    m_reduced.clear();
+}
+
+void PlanView::prepareReducedCopies()
+{
+    // Already made or on their way; small images paint fast enough as they are.
+    if (m_stopReducing || m_image.isNull() || std::min(m_image.width(), m_image.height()) < kReduceFrom)
+        return;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stopReducing = stop;
+    QPointer<PlanView> view(this);
+    const QImage image = m_image; // shared, never written while shared: the copy stays valid
+    QThreadPool::globalInstance()->start([view, image, stop] {
+        std::vector<QImage> levels = ReducedCopies::build(image, stop.get());
+        if (stop->load())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [view, stop, levels = std::move(levels)]() mutable {
+                // Still the image they were made from?
+                if (!view || stop->load() || view->m_stopReducing != stop)
+                    return;
+                view->m_reduced = std::move(levels);
+                view->viewport()->update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void PlanView::setImage(const QImage &image)
 {
     m_image =
         image.isNull() || image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    dropReducedCopies();
     m_adjusting = true;
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
@@ -155,6 +199,8 @@ void PlanView::UpdateObjects()
 
 void PlanView::paintEvent(QPaintEvent *event)
 {
+    if (m_percent < 100)
+        prepareReducedCopies();
     QPainter painter(viewport());
     for (const QRect &r : event->region())
         paintView(painter, r);
@@ -184,7 +230,17 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
         const int sy1 = std::clamp(int(std::ceil(t.unscale(visible.bottom() + 1 - o.y()))), 0, m_image.height());
         if (sx1 > sx0 && sy1 > sy0) {
             const QRectF source(sx0, sy0, sx1 - sx0, sy1 - sy0);
-            painter.drawImage(t.imageToView(source), m_image, source);
+            // Below 100 % from the nearest reduced copy at least as large as the view: far fewer
+            // pixels to pass over, and averaged rather than picked. At 100 % and above, the
+            // plan's own pixels.
+            const int level = ReducedCopies::levelFor(m_percent, int(m_reduced.size()));
+            if (level == 0) {
+                painter.drawImage(t.imageToView(source), m_image, source);
+            } else {
+                const double f = 1.0 / (1 << level);
+                const QRectF reduced(source.x() * f, source.y() * f, source.width() * f, source.height() * f);
+                painter.drawImage(t.imageToView(source), m_reduced[size_t(level - 1)], reduced);
+            }
         }
     }
 

@@ -7,7 +7,10 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The plan image at the zoom of the Zoom% box, anchored at the top-left (so the bitmap origin
 // is never positive), nearest-neighbour, with scroll bars, the drawn objects of the section on
@@ -30,6 +33,11 @@ public:
     void setImage(const QImage &image);
     void clearImage() { setImage(QImage()); }
     const QImage &image() const { return m_image; }
+    // Reduced copies of a large image for painting below 100 %: made in the background the first
+    // time the view is painted below 100 % (or when asked here), and dropped with the image.
+    // Until they are there, the image itself is painted.
+    void prepareReducedCopies();
+    bool reducedCopiesReady() const { return !m_reduced.empty(); }
 
     // Zoom percentage; a value <= 0 becomes 1. Keeps the image point at the centre of the
     // view where it was. Emits zoomChanged when the zoom differs from the value asked for
@@ -130,7 +138,12 @@ private:
     QRect markerRect() const;
     bool applyZoom(int percent, const QPoint &viewAnchor);
 
+    void dropReducedCopies();
+
     QImage m_image;
+    // Halves, quarters... of m_image for zooms below 100 %; empty until made.
+    std::vector<QImage> m_reduced;
+    std::shared_ptr<std::atomic<bool>> m_stopReducing; // tells the copies being made for the last image to stop
     int m_percent = 100;
     TPlanObjects m_objects;
     bool m_adjusting = false;
