@@ -7,6 +7,7 @@
 #include "AppError.h"
 #include "Db.h"
 #include "DbLookupCombo.h"
+#include "ImageFileCheck.h"
 #include "ImageResolution.h"
 #include "PdfExtractorSettings.h"
 #include "PlanImage.h"
@@ -86,6 +87,10 @@ bool TPlanCommands::importImageFile(const QString &file)
     const TfrmMain::TControls &c = FMain.controls();
     TPlanCalibration &cal = FMain.FCalibration;
     const QString page = m_importPage.isEmpty() ? QString() : m_importPage + QStringLiteral(": ");
+
+    // A file cut short is refused before anything changes, the open plan included.
+    if (const std::optional<QString> why = ImageFileCheck::structuralDamage(file))
+        throw AppError(ImageFileCheck::damagedText(file, *why));
 
     // 1. The current plan is saved and closed.
     FMain.CloseDetailSavePlan();

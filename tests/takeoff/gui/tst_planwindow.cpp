@@ -523,21 +523,26 @@ void tst_PlanWindow::damagedImageFileIsRefused_data()
     }
 }
 
-// A file that was cut short is refused with a message naming it, and nothing is stored: no
-// plan with its lower half grey.
+// A file that was cut short is refused with a message naming it, and nothing is stored (no
+// plan with its lower half grey); the plan that was open stays open.
 void tst_PlanWindow::damagedImageFileIsRefused()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    const int plan = addPlan("Open", drawing(300, 200));
+    addSection(plan, "UnSpecified");
     auto w = openWindow();
+    QCOMPARE(w->dmPlan()->FPlanID, plan);
     const QString path = imageFile(name, bytes);
     m_prompts->file(path).input(QStringLiteral("Ground floor"));
     w->actions().acImportNonPdf->trigger();
     QCOMPARE(m_prompts->messages(), QStringList{ImageFileCheck::damagedText(path, ImageFileCheck::kCutShort)});
     QCOMPARE(m_prompts->shown.constLast().kind, Prompts::Kind::Error);
-    QCOMPARE(count("Select Count(*) From Plans"), 0);
-    QCOMPARE(count("Select Count(*) From PlanSection"), 0);
-    QVERIFY(w->pages().planView->image().isNull());
+    QCOMPARE(count("Select Count(*) From Plans"), 1);
+    QCOMPARE(count("Select Count(*) From PlanSection"), 1);
+    QCOMPARE(w->dmPlan()->FPlanID, plan);
+    QCOMPARE(w->pages().planView->image().size(), QSize(300, 200));
+    checkConsistent(*w);
     QVERIFY(!Db::inTransaction());
     // The name was never asked for.
     QCOMPARE(m_prompts->pending(), 1);
