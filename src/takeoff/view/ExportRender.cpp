@@ -4,6 +4,14 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+int ExportMarkerMinimum(const QSize &image)
+{
+    // About 2 mm on a sheet the drawing fills, and never below what the screen shows.
+    return std::max(kMinMarkerDiameter, (std::max(image.width(), image.height()) + 149) / 150);
+}
+
 QImage RenderExportImage(const QImage &plan, const TPlanObjects &objects, const TViewTransform &view, bool snap,
                          int snapAngle)
 {
@@ -20,13 +28,17 @@ QImage RenderExportImage(const QImage &plan, const TPlanObjects &objects, const 
     auto cx = [&](int v) { return roundHalfEven(view.unscale(double(v) - o.x())); };
     auto cy = [&](int v) { return roundHalfEven(view.unscale(double(v) - o.y())); };
 
+    const int minMarker = ExportMarkerMinimum(out.size());
     for (const auto &c : objects.FCircles) {
-        painter.setBrush(QBrush(c->Brush().color()));
-        painter.setPen(c->Pen());
         const int x1 = cx(c->Left()), y1 = cy(c->Top());
         const int x2 = cx(c->Left() + c->Width()), y2 = cy(c->Top() + c->Height());
+        // A marker smaller than can be seen on the printed plan grows about its centre, in the
+        // item's colour, as on screen.
+        const QRect disc = markerDiscRect(QRect(x1, y1, x2 - x1, y2 - y1), minMarker);
+        painter.setBrush(QBrush(c->Brush().color()));
+        painter.setPen(c->Pen());
         // The box's right and bottom sides are outside it, as in the view.
-        painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+        painter.drawEllipse(disc.adjusted(0, 0, -1, -1));
     }
 
     for (const auto &l : objects.FLines) {

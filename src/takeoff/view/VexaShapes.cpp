@@ -9,7 +9,6 @@ namespace
 {
 // How far from a thin stroke a click still counts as on it.
 constexpr double kStrokeSlack = 3.0;
-constexpr double kMinMarkerRadius = 3.0;
 } // namespace
 
 void TVexaControl::SetBounds(int left, int top, int width, int height)
@@ -111,31 +110,49 @@ bool TVexaLineBase::HitTest(const QPointF &viewPos) const
     return distanceToSegment(viewPos, a, b) <= slack;
 }
 
+QRect markerDiscRect(const QRect &box, int minDiameter)
+{
+    const int w = std::max(box.width(), minDiameter);
+    const int h = std::max(box.height(), minDiameter);
+    if (w == box.width() && h == box.height())
+        return box;
+    // About the centre of the stored box: the marker stays where it was placed.
+    const int left = box.left() + (box.width() - w) / 2;
+    const int top = box.top() + (box.height() - h) / 2;
+    return QRect(left, top, w, h);
+}
+
 void TVexaCircle::Paint(QPainter &painter) const
 {
-    // The outline stays inside the bounds, as a shape control draws it. Drawn as two plain
-    // fills (outline colour, then the brush inside it): Qt strokes a pen wider than one pixel
-    // through its general path stroker, which is several times slower.
+    // The outline stays inside the disc, as a shape control draws it. Drawn as two plain fills
+    // (outline colour, then the brush inside it): Qt strokes a pen wider than one pixel through
+    // its general path stroker, which is several times slower.
+    const QRect disc = DrawnRect();
     const int pw = Pen().style() == Qt::NoPen ? 0 : std::max(PenWidth(), 1);
     painter.setPen(Qt::NoPen);
-    const QRect outer(Left(), Top(), Width(), Height());
     if (pw > 0) {
         painter.setBrush(Pen().color());
-        painter.drawEllipse(outer);
+        painter.drawEllipse(disc);
     }
-    const QRect inner = outer.adjusted(pw, pw, -pw, -pw);
+    const QRect inner = disc.adjusted(pw, pw, -pw, -pw);
     if (Brush().style() != Qt::NoBrush && inner.width() > 0 && inner.height() > 0) {
         painter.setBrush(Brush());
         painter.drawEllipse(inner);
     }
 }
 
+QRect TVexaCircle::PaintRect() const
+{
+    return TVexaControl::PaintRect().united(DrawnRect().adjusted(-2, -2, 2, 2));
+}
+
 bool TVexaCircle::HitTest(const QPointF &viewPos) const
 {
-    const double rx = std::max(Width() / 2.0, kMinMarkerRadius);
-    const double ry = std::max(Height() / 2.0, kMinMarkerRadius);
-    const double cx = Left() + Width() / 2.0;
-    const double cy = Top() + Height() / 2.0;
+    const QRect disc = DrawnRect();
+    const double rx = disc.width() / 2.0;
+    const double ry = disc.height() / 2.0;
+    const double cx = disc.left() + rx;
+    const double cy = disc.top() + ry;
     // Pixel positions: the pixel's centre decides.
     const double dx = (viewPos.x() + 0.5 - cx) / rx;
     const double dy = (viewPos.y() + 0.5 - cy) / ry;

@@ -168,7 +168,16 @@ public:
     const TVexaShapeData *ShapeData() const override { return &Data; }
 };
 
-// A round marker of a Count or Drop item: a disc in its brush, outlined with its pen.
+// The smallest marker drawn on screen, in view pixels: a marker stored smaller (a small sheet
+// size, a low zoom) is drawn this wide about its own centre, so what was counted can be seen.
+inline constexpr int kMinMarkerDiameter = 12;
+
+// The disc a marker with bounds `box` is drawn as: the box itself, or a disc of at least
+// `minDiameter` about the box's centre.
+QRect markerDiscRect(const QRect &box, int minDiameter);
+
+// A round marker of a Count or Drop item: a disc in its brush, outlined with its pen. Its bounds
+// keep the stored size; it is drawn and hit at kMinMarkerDiameter at least.
 class TVexaCircle : public TVexaControl
 {
 public:
@@ -180,7 +189,10 @@ public:
     TVexaShapeData *ShapeData() override { return &Data; }
     const TVexaShapeData *ShapeData() const override { return &Data; }
 
+    // The disc as drawn, in view pixels.
+    QRect DrawnRect() const { return markerDiscRect(BoundsRect(), kMinMarkerDiameter); }
     void Paint(QPainter &painter) const override;
-    // Inside the disc (a tiny marker still takes a click a few pixels round its centre).
+    QRect PaintRect() const override;
+    // Inside the disc as drawn.
     bool HitTest(const QPointF &viewPos) const override;
 };

@@ -60,6 +60,8 @@ private slots:
     void sameAtEveryWholeZoom_data();
     void sameAtEveryWholeZoom();
     void markersTakeTheirViewSize();
+    void smallMarkersExportReadable_data();
+    void smallMarkersExportReadable();
     void bareImage();
     void segmentCases_data();
     void segmentCases();
@@ -110,19 +112,48 @@ void TestExportRender::sameAtEveryWholeZoom()
 
 void TestExportRender::markersTakeTheirViewSize()
 {
-    // Stored 10 wide, but after a zoom every marker is the plan's marker size.
+    // Stored 14 wide, but after a zoom every marker is the plan's marker size.
     const QImage plan = planImage(200, 200);
     TPlanObjects objects;
     objects.FCircleSize = 24;
-    QList<TPlanItemRow> rows{segment(1, 3, QRect(50, 60, 10, 10), {}, {}, 1, 0x0000FF)};
+    QList<TPlanItemRow> rows{segment(1, 3, QRect(50, 60, 14, 14), {}, {}, 1, 0x0000FF)};
     objects.CreatePlanObjects(1, 1, rows, TViewTransform(300, QPoint(-20, -40)));
     const QImage loaded = RenderExportImage(plan, objects, TViewTransform(300, QPoint(-20, -40)), false, 0);
-    QCOMPARE(changed(loaded, plan), QRect(50, 60, 10, 10));
+    QCOMPARE(changed(loaded, plan), QRect(50, 60, 14, 14));
 
     objects.UpdateObjects(TViewTransform(300, QPoint(-20, -40)));
     const QImage out = RenderExportImage(plan, objects, TViewTransform(300, QPoint(-20, -40)), false, 0);
     QCOMPARE(changed(out, plan), QRect(50, 60, 24, 24));
     QCOMPARE(QColor(out.pixel(62, 72)), QColor(255, 0, 0)); // filled with the brush
+}
+
+void TestExportRender::smallMarkersExportReadable_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<int>("drawn"); // diameter in the export
+    QTest::newRow("small drawing") << QSize(300, 200) << kMinMarkerDiameter;
+    QTest::newRow("A4 at 300 dpi") << QSize(3508, 2480) << 24;
+}
+
+// A marker stored 4 pixels wide is exported at a size that can be seen on the printed plan,
+// about where it stands and in its item's colour.
+void TestExportRender::smallMarkersExportReadable()
+{
+    QFETCH(QSize, image);
+    QFETCH(int, drawn);
+    QCOMPARE(ExportMarkerMinimum(image), drawn);
+    QImage plan(image, QImage::Format_RGB32);
+    plan.fill(Qt::white);
+    TPlanObjects objects;
+    objects.FCircleSize = 4;
+    QList<TPlanItemRow> rows{segment(1, 3, QRect(100, 100, 4, 4), {}, {}, 2, 0x0000FF)};
+    objects.CreatePlanObjects(1, 1, rows, TViewTransform(100, {}));
+    const QImage out = RenderExportImage(plan, objects, TViewTransform(100, {}), false, 0);
+    const QRect disc = changed(out.copy(0, 0, 200, 200), plan.copy(0, 0, 200, 200));
+    QVERIFY2(disc.width() >= drawn - 1 && disc.width() <= drawn + 1, qPrintable(QString::number(disc.width())));
+    QVERIFY2(disc.height() >= drawn - 1 && disc.height() <= drawn + 1, qPrintable(QString::number(disc.height())));
+    QVERIFY(std::abs(disc.center().x() - 101) <= 1 && std::abs(disc.center().y() - 101) <= 1);
+    QCOMPARE(QColor(out.pixel(disc.center())), QColor(255, 0, 0));
 }
 
 void TestExportRender::bareImage()

@@ -1,6 +1,7 @@
 #include "PlanObjects.h"
 #include "PlanRowFixture.h"
 
+#include <QPainter>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QtTest>
@@ -58,6 +59,8 @@ private slots:
     void postFailurePropagates();
     void hitTesting_data();
     void hitTesting();
+    void smallMarkersDrawnReadable_data();
+    void smallMarkersDrawnReadable();
     void listsOwnAndNotify();
     void storedGeometryRoundTrip_data();
     void storedGeometryRoundTrip();
@@ -323,6 +326,73 @@ void TestPlanObjects::hitTesting()
     QList<int> order;
     objects.forEachInPaintOrder([&](TVexaControl *s) { order << s->ShapeData()->ID; });
     QCOMPARE(order, circleFirst ? QList<int>({2, 1}) : QList<int>({1, 2}));
+}
+
+void TestPlanObjects::smallMarkersDrawnReadable_data()
+{
+    QTest::addColumn<int>("stored"); // marker size in image pixels
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("drawn"); // diameter on screen
+    QTest::newRow("3 pixels at 100 %") << 3 << 100 << kMinMarkerDiameter;
+    QTest::newRow("6 pixels at 100 %") << 6 << 100 << kMinMarkerDiameter;
+    QTest::newRow("20 pixels at 25 %") << 20 << 25 << kMinMarkerDiameter;
+    QTest::newRow("20 pixels at 100 % as stored") << 20 << 100 << 20;
+}
+
+// A marker stored smaller than can be seen is drawn at a readable size about its centre, in
+// its item's colours, while it keeps its stored size; a click lands on it where it is drawn.
+void TestPlanObjects::smallMarkersDrawnReadable()
+{
+    QFETCH(int, stored);
+    QFETCH(int, zoom);
+    QFETCH(int, drawn);
+    const TViewTransform t(zoom, {});
+    TPlanObjects objects;
+    const int at = 5000 / zoom; // about 50 view pixels in
+    TPlanItemRow row = markerRow(7, 3, QPoint(at, at), stored);
+    const TVexaCircle *c = static_cast<TVexaCircle *>(objects.DrawShape(row, t));
+    QVERIFY(c);
+    const QRect box(roundHalfEven(t.scale(at)), roundHalfEven(t.scale(at)), roundHalfEven(t.scale(stored)),
+                    roundHalfEven(t.scale(stored)));
+    QCOMPARE(c->BoundsRect(), box);
+    QCOMPARE(c->Data.OrgWidth, stored);
+
+    QImage screen(120, 120, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter p(&screen);
+        objects.Paint(p, screen.rect());
+    }
+    QRect painted;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) != 0xFFFFFFFF)
+                painted |= QRect(x, y, 1, 1);
+    // As wide as asked (the rasteriser may leave an edge row of the ellipse out), about the
+    // stored box's centre.
+    QVERIFY2(painted.width() >= drawn - 1 && painted.width() <= drawn, qPrintable(QString::number(painted.width())));
+    QVERIFY2(painted.height() >= drawn - 1 && painted.height() <= drawn, qPrintable(QString::number(painted.height())));
+    QVERIFY(std::abs(painted.center().x() - box.center().x()) <= 1);
+    QVERIFY(std::abs(painted.center().y() - box.center().y()) <= 1);
+    // Outlined in the pen's colour, filled with the brush's.
+    const QPoint centre = painted.center();
+    QCOMPARE(QColor(screen.pixel(centre)), c->Brush().color());
+    QCOMPARE(QColor(screen.pixel(painted.left(), centre.y())), c->Pen().color());
+    // What takes a click is what shows: every pixel well inside the drawing hits, none beyond it.
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const bool hit = objects.ShapeAt(QPointF(x, y)) == c;
+            const bool inside = screen.pixel(x, y) != 0xFFFFFFFF && screen.pixel(x - 1, y) != 0xFFFFFFFF &&
+                                screen.pixel(x + 1, y) != 0xFFFFFFFF && screen.pixel(x, y - 1) != 0xFFFFFFFF &&
+                                screen.pixel(x, y + 1) != 0xFFFFFFFF;
+            if (inside)
+                QVERIFY2(hit, qPrintable(QStringLiteral("%1,%2 drawn, not hit").arg(x).arg(y)));
+            if (hit)
+                QVERIFY2(painted.adjusted(-1, -1, 1, 1).contains(x, y),
+                         qPrintable(QStringLiteral("%1,%2 hit, not drawn").arg(x).arg(y)));
+        }
+    // The area repainted when it changes covers the drawing.
+    QVERIFY(c->PaintRect().contains(painted));
 }
 
 void TestPlanObjects::listsOwnAndNotify()
