@@ -4,7 +4,8 @@
 // end. As the reference, the same statements through isql-fb: the first screen's rows alone
 // ("SELECT FIRST n") and every row.
 //
-//     bench_catalogue [runs] [database file]
+//     bench_catalogue [runs] [database file] [scroll]
+// "scroll" measures only the scrolling to the end and the reading (for a profiler).
 // The catalogue is generated once into the file (default: beside this program) and reused.
 
 #include "AppError.h"
@@ -115,6 +116,7 @@ int main(int argc, char *argv[])
     const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     const QString dbPath =
         args.size() > 2 ? args.at(2) : QDir(app.applicationDirPath()).filePath(QStringLiteral("catalogue-200k.fdb"));
+    const bool scrollOnly = args.size() > 3 && args.at(3) == QLatin1String("scroll");
     QTemporaryDir home;
     const QString ini = home.filePath(QStringLiteral("iSettings.ini"));
 
@@ -156,10 +158,11 @@ int main(int argc, char *argv[])
     disconnectDb();
 
     const int screenRows = 40;
-    out << "\nReference: isql-fb (process start included; an empty script takes "
-        << QString::number(isqlRun(dbPath, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n")), 'f', 1) << " ms)"
-        << Qt::endl;
-    for (int i = 0; i < cases.size(); ++i) {
+    for (int i = 0; i < cases.size() && !scrollOnly; ++i) {
+        if (i == 0)
+            out << "\nReference: isql-fb (process start included; an empty script takes "
+                << QString::number(isqlRun(dbPath, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n")), 'f', 1)
+                << " ms)" << Qt::endl;
         QList<double> first, all;
         QString firstSql = statements[i];
         firstSql.replace(QStringLiteral("SELECT * FROM PART"),
@@ -187,6 +190,8 @@ int main(int argc, char *argv[])
         window.show();
         QApplication::processEvents();
         for (const Case &c : cases) {
+            if (scrollOnly)
+                break;
             QList<double> ms, searchMs;
             for (int r = 0; r < runs; ++r) {
                 page->Clear();

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -17,6 +18,12 @@ namespace {
 // About one screen first, so the first page of a large search shows at once; then larger steps.
 constexpr int kFirstFetch = 64;
 constexpr int kFetchBatch = 256;
+// A view that asks again straight away (a user dragging to the end, holding Page Down, a loop
+// over every row) gets batches that double, each still taking at most about a tenth of a second,
+// so the list is read in few steps and the view repaints between them.
+constexpr int kMaxFetchBatch = 65536;
+constexpr qint64 kSoonMs = 250;
+constexpr qint64 kBatchBudgetMs = 100;
 
 QString upper(const QString &s)
 {
@@ -64,8 +71,42 @@ bool sameValue(const QVariant &a, const QVariant &b, bool numericField)
 
 QVariant Dataset::Row::value(const QString &field) const
 {
-    const int i = m_ds->fieldIndex(field);
-    return i >= 0 && i < m_values->size() ? m_values->at(i) : QVariant();
+    return m_ds->cell(*m_record, m_ds->fieldIndex(field));
+}
+
+// --- Rows -------------------------------------------------------------------------------------
+
+QVariant Dataset::cell(const Record &r, int field) const
+{
+    if (field < 0 || field >= int(m_fields.size()))
+        return QVariant();
+    if (r.change)
+        return r.change->values.value(field);
+    return r.packed ? m_packed.value(r.packed, field) : QVariant();
+}
+
+QVariant Dataset::originalCell(const Record &r, int field) const
+{
+    if (r.change && !r.change->original.isEmpty())
+        return r.change->original.value(field);
+    return cell(r, field);
+}
+
+QVector<QVariant> Dataset::rowValues(const Record &r) const
+{
+    if (r.change)
+        return r.change->values;
+    return r.packed ? m_packed.values(r.packed, int(m_fields.size())) : QVector<QVariant>(m_fields.size());
+}
+
+Dataset::Change &Dataset::changeOf(Record &r) const
+{
+    if (!r.change) {
+        auto c = std::make_unique<Change>();
+        c->values = rowValues(r);
+        r.change = std::move(c);
+    }
+    return *r.change;
 }
 
 Dataset::Dataset(QString name, QObject *parent) : QAbstractTableModel(parent), m_name(std::move(name))
@@ -133,6 +174,8 @@ void Dataset::open()
     m_rows.clear();
     m_deleted.clear();
     m_visible.clear();
+    m_packed.clear();
+    m_lastFetch.invalidate();
     m_query = std::move(q);
     m_state = State::Browse;
     // A cursor opened inside the shared transaction dies with its commit: read it whole now.
@@ -159,8 +202,11 @@ void Dataset::close()
     beginResetModel();
     m_query.reset();
     m_rows.clear();
+    m_rows.shrink_to_fit();
     m_deleted.clear();
     m_visible.clear();
+    m_visible.shrink_to_fit();
+    m_packed.clear();
     m_buffer.clear();
     m_state = State::Inactive;
     m_current = -1;
@@ -229,16 +275,18 @@ int Dataset::fetchRows(int count)
             finishFetch();
             break;
         }
-        auto r = std::make_shared<Record>();
-        r->values.resize(n);
-        r->ordinal = ++m_fetched;
+        m_packed.begin();
         for (int i = 0; i < n; ++i) {
-            QVariant v = m_query->value(i);
+            const QVariant v = m_query->value(i);
             // Small decimals come from the driver in exponent form; every reader wants plain digits.
             if (m_numeric[i] && v.typeId() == QMetaType::QString)
-                v = Decimal::plainText(v.toString());
-            r->values[i] = std::move(v);
+                m_packed.add(Decimal::plainText(v.toString()));
+            else
+                m_packed.add(v);
         }
+        Record r;
+        r.packed = m_packed.end();
+        r.ordinal = ++m_fetched;
         m_rows.push_back(std::move(r));
         ++added;
     }
@@ -260,7 +308,7 @@ void Dataset::fetchAll()
     fetchRows(-1);
     std::vector<int> added;
     for (int i = oldRows; i < int(m_rows.size()); ++i)
-        if (passes(*m_rows[i]))
+        if (passes(m_rows[i]))
             added.push_back(i);
     if (!added.empty()) {
         beginInsertRows(QModelIndex(), before, before + int(added.size()) - 1);
@@ -283,10 +331,16 @@ void Dataset::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || !m_query)
         return;
     const int oldRows = int(m_rows.size());
-    fetchRows(kFetchBatch);
+    const bool soon = m_lastFetch.isValid() && m_lastFetch.elapsed() < kSoonMs;
+    m_fetchBatch = soon ? std::min(2 * m_fetchBatch, kMaxFetchBatch) : kFetchBatch;
+    QElapsedTimer t;
+    t.start();
+    for (int got = 0; got < m_fetchBatch && m_query && (got == 0 || t.elapsed() < kBatchBudgetMs);)
+        got += fetchRows(kFetchBatch);
+    m_lastFetch.start();
     std::vector<int> added;
     for (int i = oldRows; i < int(m_rows.size()); ++i)
-        if (passes(*m_rows[i]))
+        if (passes(m_rows[i]))
             added.push_back(i);
     if (!added.empty()) {
         const int before = int(m_visible.size());
@@ -298,7 +352,7 @@ void Dataset::fetchMore(const QModelIndex &parent)
 
 bool Dataset::passes(const Record &r) const
 {
-    return !m_filter || m_filter(Row(this, &r.values));
+    return !m_filter || m_filter(Row(this, &r));
 }
 
 void Dataset::rebuildVisible()
@@ -306,7 +360,7 @@ void Dataset::rebuildVisible()
     m_visible.clear();
     m_visible.reserve(m_rows.size());
     for (int i = 0; i < int(m_rows.size()); ++i)
-        if (passes(*m_rows[i]))
+        if (passes(m_rows[i]))
             m_visible.push_back(i);
 }
 
@@ -316,7 +370,7 @@ Dataset::Record *Dataset::currentRecord() const
 {
     if (m_current < 0 || m_current >= int(m_visible.size()))
         return nullptr;
-    return m_rows[m_visible[m_current]].get();
+    return const_cast<Record *>(&m_rows[m_visible[m_current]]);
 }
 
 void Dataset::setCurrent(int row, bool notify)
@@ -428,7 +482,7 @@ bool Dataset::locate(const QStringList &fields, const QVariantList &values, Loca
         idx.append(requireField(f));
     const auto matches = [&](const Record &r) {
         for (int k = 0; k < idx.size(); ++k) {
-            const QVariant &have = r.values[idx[k]];
+            const QVariant have = cell(r, idx[k]);
             const QVariant &want = values[k];
             if (options & (LocateOption::CaseInsensitive | LocateOption::PartialKey)) {
                 if (have.isNull() || want.isNull()) {
@@ -455,7 +509,7 @@ bool Dataset::locate(const QStringList &fields, const QVariantList &values, Loca
             if (i >= int(m_visible.size()))
                 break;
         }
-        if (matches(*m_rows[m_visible[i]])) {
+        if (matches(m_rows[m_visible[i]])) {
             setCurrent(i);
             return true;
         }
@@ -484,7 +538,7 @@ QVariant Dataset::value(const QString &field) const
     if (m_state == State::Edit || m_state == State::Insert)
         return m_buffer.value(i);
     const Record *r = currentRecord();
-    return r ? r->values.value(i) : QVariant();
+    return r ? cell(*r, i) : QVariant();
 }
 
 QVariant Dataset::oldValue(const QString &field) const
@@ -493,7 +547,7 @@ QVariant Dataset::oldValue(const QString &field) const
     const Record *r = currentRecord();
     if (!r)
         return QVariant();
-    return r->original.isEmpty() ? r->values.value(i) : r->original.value(i);
+    return originalCell(*r, i);
 }
 
 bool Dataset::isNull(const QString &field) const
@@ -548,7 +602,7 @@ void Dataset::edit()
         insert();
         return;
     }
-    m_buffer = r->values;
+    m_buffer = rowValues(*r);
     m_state = State::Edit;
     emit stateChanged(m_state);
 }
@@ -600,48 +654,50 @@ bool Dataset::post()
     }
     const quint64 seq = ++m_changeCounter;
     if (m_state == State::Edit) {
-        Record *r = currentRecord();
-        if (r->status == Status::Unchanged) {
-            r->original = r->values;
-            r->status = Status::Modified;
+        Change &c = changeOf(*currentRecord());
+        if (c.status == Status::Unchanged) {
+            c.original = c.values;
+            c.status = Status::Modified;
         }
-        r->values = m_buffer;
-        if (r->changeSeq == 0)
-            r->changeSeq = seq;
+        c.values = m_buffer;
+        if (c.changeSeq == 0)
+            c.changeSeq = seq;
         const int row = m_current;
         m_state = State::Browse;
         if (!m_indexFields.isEmpty()) {
             beginResetModel();
-            const RecordPtr keep = m_rows[m_visible[row]];
+            const Change *keep = &c; // rows move when sorted; their change stays where it is
             sortRows();
             rebuildVisible();
             endResetModel();
             for (int i = 0; i < int(m_visible.size()); ++i)
-                if (m_rows[m_visible[i]] == keep)
+                if (m_rows[m_visible[i]].change.get() == keep)
                     setCurrent(i, false);
         } else {
             emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
         }
     } else {
-        auto r = std::make_shared<Record>();
-        r->values = m_buffer;
-        r->status = Status::Inserted;
-        r->changeSeq = seq;
+        Record r;
+        r.change = std::make_unique<Change>();
+        r.change->values = m_buffer;
+        r.change->status = Status::Inserted;
+        r.change->changeSeq = seq;
+        const Change *added = r.change.get();
         int rowPos; // position in m_rows
         if (!m_indexFields.isEmpty())
-            rowPos = sortedPosition(*r);
+            rowPos = sortedPosition(r);
         else if (m_insertAt >= 0 && m_insertAt < int(m_visible.size()))
             rowPos = m_visible[m_insertAt];
         else
             rowPos = int(m_rows.size());
         beginResetModel();
-        m_rows.insert(m_rows.begin() + rowPos, r);
+        m_rows.insert(m_rows.begin() + rowPos, std::move(r));
         rebuildVisible();
         endResetModel();
         m_state = State::Browse;
         int visiblePos = -1;
         for (int i = 0; i < int(m_visible.size()); ++i)
-            if (m_rows[m_visible[i]] == r)
+            if (m_rows[m_visible[i]].change.get() == added)
                 visiblePos = i;
         setCurrent(visiblePos >= 0 ? visiblePos : m_current, false);
     }
@@ -684,18 +740,19 @@ void Dataset::deleteRecord()
     }
     const int row = m_current;
     const int rowPos = m_visible[row];
-    RecordPtr r = m_rows[rowPos];
+    Record r = std::move(m_rows[rowPos]);
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + rowPos);
     rebuildVisible();
     endRemoveRows();
     // A row inserted and deleted before it was written leaves nothing to write.
-    if (r->status != Status::Inserted) {
-        if (r->status == Status::Unchanged)
-            r->original = r->values;
-        r->status = Status::Deleted;
-        r->changeSeq = ++m_changeCounter;
-        m_deleted.push_back(r);
+    if (statusOf(r) != Status::Inserted) {
+        Change &c = changeOf(r);
+        if (c.status == Status::Unchanged)
+            c.original = c.values;
+        c.status = Status::Deleted;
+        c.changeSeq = ++m_changeCounter;
+        m_deleted.push_back(std::move(r));
     }
     setCurrent(std::min(row, int(m_visible.size()) - 1));
     if (!m_cached)
@@ -726,8 +783,8 @@ bool Dataset::hasCachedChanges() const
 int Dataset::changeCount() const
 {
     int n = int(m_deleted.size());
-    for (const RecordPtr &r : m_rows)
-        if (r->status != Status::Unchanged)
+    for (const Record &r : m_rows)
+        if (statusOf(r) != Status::Unchanged)
             ++n;
     return n;
 }
@@ -757,7 +814,7 @@ QVariantList Dataset::keyValues(const Record &r) const
     for (const QString &k : m_keyFields) {
         const int i = fieldIndex(k);
         if (i >= 0)
-            out.append(r.original.isEmpty() ? r.values.value(i) : r.original.value(i));
+            out.append(originalCell(r, i));
     }
     return out;
 }
@@ -780,19 +837,20 @@ void Dataset::bindFor(QSqlQuery &q, const QString &sql, const Record &r) const
         const QString u = upper(name);
         if (u.startsWith(QLatin1String("OLD_"))) {
             const int i = fieldIndex(name.mid(4));
-            v = i < 0 ? QVariant() : (r.original.isEmpty() ? r.values.value(i) : r.original.value(i));
+            v = i < 0 ? QVariant() : originalCell(r, i);
         } else {
             int i = fieldIndex(name);
             if (i < 0 && u.startsWith(QLatin1String("NEW_")))
                 i = fieldIndex(name.mid(4));
-            v = i < 0 ? QVariant() : r.values.value(i);
+            v = i < 0 ? QVariant() : cell(r, i);
         }
         q.bindValue(QLatin1Char(':') + name, v);
     }
 }
 
-void Dataset::applyOne(const Record &r)
+void Dataset::applyOne(const Record &rec)
 {
+    Change &r = *rec.change;
     QString sql;
     if (r.status == Status::Inserted && !m_insertSql.isEmpty())
         sql = m_insertSql;
@@ -867,7 +925,7 @@ void Dataset::applyOne(const Record &r)
     } else {
         if (!q.prepare(sql))
             Db::raise(q.lastError());
-        bindFor(q, sql, r);
+        bindFor(q, sql, rec);
     }
     if (!q.exec())
         Db::raise(q.lastError());
@@ -886,13 +944,13 @@ int Dataset::applyUpdates(int maxErrors)
         post();
     m_applyErrors.clear();
     std::vector<const Record *> changes;
-    for (const RecordPtr &r : m_deleted)
-        changes.push_back(r.get());
-    for (const RecordPtr &r : m_rows)
-        if (r->status != Status::Unchanged)
-            changes.push_back(r.get());
+    for (const Record &r : m_deleted)
+        changes.push_back(&r);
+    for (const Record &r : m_rows)
+        if (statusOf(r) != Status::Unchanged)
+            changes.push_back(&r);
     std::sort(changes.begin(), changes.end(),
-              [](const Record *a, const Record *b) { return a->changeSeq < b->changeSeq; });
+              [](const Record *a, const Record *b) { return a->change->changeSeq < b->change->changeSeq; });
     int errors = 0;
     for (const Record *r : changes) {
         try {
@@ -912,7 +970,9 @@ void Dataset::commitUpdates()
     m_deleted.clear();
     const int gen = m_generatedField.isEmpty() ? -1 : fieldIndex(m_generatedField);
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const RecordPtr &r = m_rows[i];
+        Change *r = m_rows[i].change.get();
+        if (!r)
+            continue;
         if (r->status == Status::Inserted && gen >= 0 && r->generated.isValid()) {
             r->values[gen] = r->generated;
             const auto pos = std::find(m_visible.begin(), m_visible.end(), i);
@@ -933,31 +993,33 @@ void Dataset::cancelUpdates()
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
     beginResetModel();
-    std::vector<RecordPtr> kept;
+    std::vector<Record> kept;
     kept.reserve(m_rows.size() + m_deleted.size());
-    for (const RecordPtr &r : m_rows) {
-        if (r->status == Status::Inserted)
+    for (Record &r : m_rows) {
+        if (statusOf(r) == Status::Inserted)
             continue;
-        if (r->status == Status::Modified) {
-            r->values = r->original;
-            r->original.clear();
-            r->status = Status::Unchanged;
-            r->changeSeq = 0;
+        if (statusOf(r) == Status::Modified) {
+            Change &c = *r.change;
+            c.values = c.original;
+            c.original.clear();
+            c.status = Status::Unchanged;
+            c.changeSeq = 0;
         }
-        kept.push_back(r);
+        kept.push_back(std::move(r));
     }
-    for (const RecordPtr &r : m_deleted) {
-        r->values = r->original;
-        r->original.clear();
-        r->status = Status::Unchanged;
-        r->changeSeq = 0;
-        kept.push_back(r);
+    for (Record &r : m_deleted) {
+        Change &c = *r.change;
+        c.values = c.original;
+        c.original.clear();
+        c.status = Status::Unchanged;
+        c.changeSeq = 0;
+        kept.push_back(std::move(r));
     }
     m_deleted.clear();
     m_rows = std::move(kept);
     // Deleted rows go back where they were read.
     std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const RecordPtr &a, const RecordPtr &b) { return a->ordinal < b->ordinal; });
+                     [](const Record &a, const Record &b) { return a.ordinal < b.ordinal; });
     sortRows();
     rebuildVisible();
     endResetModel();
@@ -972,7 +1034,7 @@ bool Dataset::lessByIndex(const Record &a, const Record &b) const
         const int i = fieldIndex(f);
         if (i < 0)
             continue;
-        const int c = compareValues(a.values[i], b.values[i], m_numeric.value(i));
+        const int c = compareValues(cell(a, i), cell(b, i), m_numeric.value(i));
         if (c != 0)
             return c < 0;
     }
@@ -984,13 +1046,13 @@ void Dataset::sortRows()
     if (m_indexFields.isEmpty())
         return;
     std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [this](const RecordPtr &a, const RecordPtr &b) { return lessByIndex(*a, *b); });
+                     [this](const Record &a, const Record &b) { return lessByIndex(a, b); });
 }
 
 int Dataset::sortedPosition(const Record &r) const
 {
     auto it = std::upper_bound(m_rows.begin(), m_rows.end(), r,
-                               [this](const Record &x, const RecordPtr &y) { return lessByIndex(x, *y); });
+                               [this](const Record &x, const Record &y) { return lessByIndex(x, y); });
     return int(it - m_rows.begin());
 }
 
@@ -1064,7 +1126,8 @@ QString Dataset::formatValue(const QVariant &value, const QString &format)
     }
     // Number formats of the "#,##0.000" kind: decimals after the point, grouping with a comma;
     // anything around the digits ("0.00%", "'$'#,##0.00") is printed as it stands.
-    const int begin = int(format.indexOf(QRegularExpression(QStringLiteral("[#0,.]"))));
+    static const QRegularExpression numberRe(QStringLiteral("[#0,.]"));
+    const int begin = int(format.indexOf(numberRe));
     if (begin < 0)
         return value.toString();
     int end = begin;
@@ -1132,15 +1195,17 @@ int Dataset::columnCount(const QModelIndex &parent) const
 
 QVariant Dataset::data(const QModelIndex &index, int role) const
 {
+    // A view asks for many roles of each cell it paints; only these three have anything.
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return QVariant();
     if (!index.isValid() || index.row() >= int(m_visible.size()))
         return QVariant();
     const QString field = fieldOfColumn(index.column());
     const int fi = fieldIndex(field);
     if (fi < 0)
         return QVariant();
-    const Record &r = *m_rows[m_visible[index.row()]];
     const bool editingThis = (m_state == State::Edit) && index.row() == m_current;
-    const QVariant v = editingThis ? m_buffer.value(fi) : r.values.value(fi);
+    const QVariant v = editingThis ? m_buffer.value(fi) : cell(m_rows[m_visible[index.row()]], fi);
     switch (role) {
     case Qt::DisplayRole:
         return formatValue(v, m_formats.value(upper(field)));

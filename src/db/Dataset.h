@@ -2,8 +2,10 @@
 
 #include "AppError.h"
 #include "Decimal.h"
+#include "PackedRows.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
@@ -35,16 +37,20 @@ public:
     enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
     Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 
+private:
+    struct Record;
+
+public:
     // One fetched row as the filter and callers see it.
     class Row
     {
     public:
-        Row(const Dataset *ds, const QVector<QVariant> *values) : m_ds(ds), m_values(values) {}
+        Row(const Dataset *ds, const Record *record) : m_ds(ds), m_record(record) {}
         QVariant value(const QString &field) const;
 
     private:
         const Dataset *m_ds;
-        const QVector<QVariant> *m_values;
+        const Record *m_record;
     };
     using Filter = std::function<bool(const Row &)>;
     using Event = std::function<void(Dataset &)>;
@@ -184,15 +190,26 @@ signals:
 
 private:
     enum class Status { Unchanged, Inserted, Modified, Deleted };
-    struct Record {
+    // A row's values in memory, once it has been posted (or read back for an edit).
+    struct Change {
         QVector<QVariant> values;
-        QVector<QVariant> original; // as read; empty for an inserted row
+        QVector<QVariant> original; // as read or last written; empty for an inserted row
         Status status = Status::Unchanged;
         quint64 changeSeq = 0; // order in which changes were posted
-        quint64 ordinal = 0;   // order in which the row was read
-        mutable QVariant generated; // the key the database gave an inserted row, until committed
+        QVariant generated;    // the key the database gave an inserted row, until committed
     };
-    using RecordPtr = std::shared_ptr<Record>;
+    // A row as read stays packed; most rows of a long list are never changed.
+    struct Record {
+        const uchar *packed = nullptr; // the row as read, in m_packed; null for an inserted row
+        std::unique_ptr<Change> change;
+        quint64 ordinal = 0; // order in which the row was read
+    };
+
+    QVariant cell(const Record &r, int field) const;
+    QVariant originalCell(const Record &r, int field) const;
+    QVector<QVariant> rowValues(const Record &r) const;
+    Change &changeOf(Record &r) const;
+    static Status statusOf(const Record &r) { return r.change ? r.change->status : Status::Unchanged; }
 
     Record *currentRecord() const;
     int fetchRows(int count); // returns rows added
@@ -227,14 +244,17 @@ private:
     QHash<QString, int> m_fieldIndex; // upper-case name -> index
     QVector<bool> m_numeric;          // the database declares the field numeric
     std::unique_ptr<QSqlQuery> m_query; // while rows remain to fetch
-    std::vector<RecordPtr> m_rows;      // every fetched row that is not deleted
-    std::vector<RecordPtr> m_deleted;   // deleted rows whose deletion is not yet written
+    PackedRows m_packed;                // the values of the rows as read
+    std::vector<Record> m_rows;         // every fetched row that is not deleted
+    std::vector<Record> m_deleted;      // deleted rows whose deletion is not yet written
     std::vector<int> m_visible;         // indexes into m_rows that pass the filter
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
     quint64 m_changeCounter = 0;
     quint64 m_fetched = 0;
+    int m_fetchBatch = 0;
+    QElapsedTimer m_lastFetch; // when the last batch came in
 
     QVector<QVariant> m_buffer; // edit buffer
     int m_insertAt = -1;        // visible position for an insert; -1 = append

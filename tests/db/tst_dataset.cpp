@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 // The cached dataset against a real embedded database with a small table of its own.
@@ -27,6 +29,7 @@ private slots:
     void failedApplyKeepsCache();
     void customStatements();
     void decimalsAreExact();
+    void valuesAsTheDriverReadsThem();
     void filterLocateAndOrder();
     void displayFormats_data();
     void displayFormats();
@@ -284,6 +287,65 @@ void TestDataset::decimalsAreExact()
     ds.commitUpdates();
     QCOMPARE(Db::scalar(QStringLiteral("Select Cast(QTY As Varchar(30)) From T Where CODE = 'C0001'")).toString(),
              QStringLiteral("123456789.0001"));
+}
+
+// Rows are kept packed: every value must come back as the driver handed it over (type, null-ness,
+// text), so the grid and every reader see what they saw before.
+void TestDataset::valuesAsTheDriverReadsThem()
+{
+    Db::exec(QStringLiteral("Recreate Table TY (ID Integer, S Varchar(30), C Char(3), D Date, TS Timestamp, "
+                            "TM Time, SM Smallint, BI Bigint, DB Double Precision, NU Numeric(18,4), "
+                            "NS Numeric(9,2), B Blob Sub_Type Text, BO Boolean)"));
+    Db::writeStep([] {
+        for (const char *row : {
+                 "1, 'Kabel \xc3\x98 20 \xe2\x80\x93 \xc3\xbc', 'AB', Date '2026-12-17', "
+                 "Timestamp '2026-01-02 03:04:05.1234', Time '10:05:03', 7, 9000000000, 2.5, 12.5, 0.5, 'blob', True",
+                 "2, '', '', Date '1858-11-17', Timestamp '1900-01-01 00:00:00', Time '00:00:00', -7, -9000000000, "
+                 "-0.125, -0.0001, -0.01, '', False",
+                 "3, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null, Null",
+                 "4, '0123', '12', Date '2000-02-29', Timestamp '2000-02-29 23:59:59', Time '23:59:59', 0, 0, 0, 0, 0, "
+                 "'x', True",
+                 "5, '-12.50', '1.', Null, Null, Null, 32767, 9223372036854775807, 1e300, 99999999999999.9999, "
+                 "0.0001, Null, Null",
+             })
+            Db::exec(QStringLiteral("Insert Into TY Values (%1)").arg(QString::fromUtf8(row)));
+    });
+    const QString sql = QStringLiteral("Select * From TY Order By ID");
+    Dataset ds(QStringLiteral("qryTY"));
+    ds.setSql(sql);
+    ds.open();
+    QSqlQuery q(QSqlDatabase::database(QLatin1String(Db::kConnectionName)));
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QVERIFY(q.exec(sql));
+    const QSqlRecord rec = q.record();
+    QCOMPARE(ds.fieldNames().size(), rec.count());
+    int rows = 0;
+    for (bool more = ds.first(); more; more = ds.next()) {
+        QVERIFY(q.next());
+        ++rows;
+        for (int i = 0; i < rec.count(); ++i) {
+            QVariant want = q.value(i);
+            const int type = rec.field(i).metaType().id();
+            const bool numeric = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+            if (numeric && want.typeId() == QMetaType::QString)
+                want = Decimal::plainText(want.toString());
+            const QString field = rec.fieldName(i);
+            const QVariant have = ds.value(field);
+            const QByteArray where = QStringLiteral("row %1 field %2").arg(rows).arg(field).toUtf8();
+            QVERIFY2(have.typeId() == want.typeId(), where.constData());
+            QVERIFY2(have.isNull() == want.isNull(), where.constData());
+            QVERIFY2(have == want, where.constData());
+            QCOMPARE(ds.data(ds.index(ds.recNo(), i)).toString(), Dataset::formatValue(want, QString()));
+            QCOMPARE(ds.data(ds.index(ds.recNo(), i), Qt::TextAlignmentRole),
+                     want.typeId() == QMetaType::Int || want.typeId() == QMetaType::Double ||
+                             want.typeId() == QMetaType::LongLong
+                         ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                         : QVariant());
+        }
+    }
+    QCOMPARE(rows, 5);
+    QVERIFY(!q.next());
 }
 
 void TestDataset::filterLocateAndOrder()
