@@ -4,6 +4,7 @@
 #include "TDataModuleData.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -34,7 +35,10 @@ namespace
 
 // Firebird's SQLCODE for a row another transaction holds (deadlock, update conflict).
 constexpr int kSqlCodeConflict = -913;
-constexpr int kPostAttempts = 10;
+// How long a post keeps trying while other seats hold the counter. The wait between tries is
+// short and random, not growing: a seat that waited longer and longer would lose every time to
+// a seat posting part after part.
+constexpr int kPostPatienceMs = 15000;
 
 bool heldByAnotherSeat(const DbError &e)
 {
@@ -51,13 +55,15 @@ QString PostNewPart(TDataModuleData &data, const TNewPartValues &v)
     // holds it until its commit, and this post then fails whole. Such a post is tried again
     // (nothing of it was written); inside a caller's transaction it cannot be.
     const bool own = !Db::inTransaction();
-    for (int attempt = 1;; ++attempt) {
+    QElapsedTimer trying;
+    trying.start();
+    for (;;) {
         try {
             return PostNewPartOnce(data, v);
         } catch (const DbError &e) {
-            if (!own || !heldByAnotherSeat(e) || attempt >= kPostAttempts || Db::inTransaction())
+            if (!own || !heldByAnotherSeat(e) || trying.elapsed() >= kPostPatienceMs || Db::inTransaction())
                 throw;
-            QThread::msleep(QRandomGenerator::global()->bounded(5, 30) * attempt);
+            QThread::msleep(QRandomGenerator::global()->bounded(2, 20));
         }
     }
 }

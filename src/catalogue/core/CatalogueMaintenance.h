@@ -33,7 +33,7 @@ inline const QString kSpecialsShortDesc = QStringLiteral("Specials");
 
 // Allocates the next user part number and inserts the part, in one transaction. Returns the
 // new UN ("SP" and the number). Throws AppError with the database's message when refused. A
-// post that met another seat's post on the counter is tried again, a few times.
+// post that met another seat's post on the counter is tried again for a while.
 QString PostNewPart(TDataModuleData &data, const TNewPartValues &values);
 // One try of the above.
 QString PostNewPartOnce(TDataModuleData &data, const TNewPartValues &values);
