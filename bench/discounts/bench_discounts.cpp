@@ -282,6 +282,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         reference << ms;
+        out << "  run " << run + 1 << ": the same statements through isql-fb " << QString::number(ms, 'f', 0) << " ms"
+            << Qt::endl;
     }
     const double empty = isqlRun(dbPath, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n"));
 

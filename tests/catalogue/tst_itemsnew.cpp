@@ -9,6 +9,8 @@
 #include "TTakeoffCatalogue.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "Ribbon.h"
+#include "TfrmDiscount.h"
 #include "TfrmItemsNew.h"
 #include "TfrmMain.h"
 #include "VexaCurrEdit.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -51,6 +54,7 @@ private slots:
     void chosenFieldsAreStored();
     void takeOffTakesOverTheNewPart();
     void newDbItemCommandOpensTheDialog();
+    void discountsCommandOpensTheAdministrator();
     void emptyCodeKeepsTheDialogOpen();
     void refusedInsertStoresNothingAndStays();
     void partNotFoundAgainIsReported();
@@ -365,6 +369,63 @@ void TestItemsNew::newDbItemCommandOpensTheDialog()
     QCOMPARE(lastPart()["CATALOGUE"], QStringLiteral("CMD-1"));
     QCOMPARE(m_w->controls().edDbItem->text(), QStringLiteral("Specials CMD-1 CMD-1"));
     QVERIFY(!m_w->controls().edCost->isEnabled());
+}
+
+// "Discounts" stands beside "Ranges" in the ribbon's "Database & Settings" and in the
+// application menu's "Database", needs no open project, and its button opens the Discount
+// Administrator over the main window with the catalogue's manufacturers.
+void TestItemsNew::discountsCommandOpensTheAdministrator()
+{
+    WireDiscountCommands(*m_w);
+    const TfrmMain::TActions &a = m_w->actions();
+    QToolButton *button = nullptr;
+    QString place;
+    for (int t = 0; t < m_w->ribbon()->count(); ++t)
+        for (RibbonGroup *g : m_w->ribbon()->tab(t)->groups())
+            for (int i = 0; i < g->buttons().size(); ++i)
+                if (g->buttons().at(i)->defaultAction() == a.acDiscounts) {
+                    button = g->buttons().at(i);
+                    place = m_w->ribbon()->tabText(t) + "/" + g->title();
+                    QVERIFY(i > 0);
+                    QCOMPARE(g->buttons().at(i - 1)->defaultAction(), a.acRanges);
+                }
+    QVERIFY(button);
+    QCOMPARE(place, QStringLiteral("File/Database & Settings"));
+    QMenu *database = nullptr;
+    for (QAction *m : m_w->ribbon()->applicationMenu()->actions())
+        if (m->menu() && m->text() == "Database")
+            database = m->menu();
+    QVERIFY(database);
+    const QList<QAction *> entries = database->actions();
+    const qsizetype at = entries.indexOf(a.acDiscounts);
+    QVERIFY(at > 0);
+    QCOMPARE(entries.at(at - 1), a.acRanges);
+    QCOMPARE(a.acDiscounts->text(), QStringLiteral("Discounts"));
+
+    QVERIFY(!m_w->projectOpen());
+    QVERIFY(a.acDiscounts->isEnabled());
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    bool shown = false;
+    QString title;
+    QWidget *parent = nullptr;
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<TfrmDiscount *>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        shown = true;
+        title = f->windowTitle();
+        parent = f->parentWidget();
+        listed = f->dm().qryMan.locate("DESCRIPTION", "Beta Cables");
+        f->btnClose->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(shown);
+    QCOMPARE(title, QStringLiteral("Discount Administrator"));
+    QCOMPARE(parent, m_w.get());
+    QVERIFY(listed);
+    QVERIFY(m_prompts->shown.isEmpty());
 }
 
 void TestItemsNew::emptyCodeKeepsTheDialogOpen()

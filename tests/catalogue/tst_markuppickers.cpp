@@ -167,8 +167,13 @@ void TestMarkupPickers::newGroupGetsItsGeneratedId()
     const int older = Db::scalar("INSERT INTO " + table(kind) + " (DESCRIPTION, UPLIFT) VALUES ('site works', 1) RETURNING ID").toInt();
     const int before = count(kind);
     TfrmMarkupGroup f(kind);
+    QVERIFY(f.grid->selectionModel()->hasSelection());
     f.navigator->click(RecordNavigator::Insert);
     QCOMPARE(f.edDescription->text(), QString());
+    // Until it is stored no other group looks chosen, as if the fields were its own.
+    QVERIFY(!f.grid->selectionModel()->hasSelection());
+    QVERIFY(!f.grid->currentIndex().isValid());
+    QCOMPARE(f.edDescription->placeholderText(), QStringLiteral("New group"));
     QTest::keyClicks(f.edDescription, "Site Works");
     QTest::keyClicks(f.edMarkup, "17.5");
     if (f.edRate)

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +57,10 @@ TfrmMarkupGroup::TfrmMarkupGroup(Kind kind, QWidget *parent)
             grid->setItemDelegateForColumn(ds.columnOfField(QLatin1String(f)), new QuantityDelegate(grid));
     navigator->setDataset(&ds);
     connect(&ds, &Dataset::currentChanged, this, [this] { showRow(); });
-    connect(&ds, &Dataset::stateChanged, this, [this] { showRow(); });
+    connect(&ds, &Dataset::stateChanged, this, [this] {
+        showRow();
+        markNewGroup();
+    });
     connect(&ds, &QAbstractItemModel::modelReset, this, [this] { showRow(); });
     connect(&ds, &QAbstractItemModel::dataChanged, this, [this] { showRow(); });
     showRow();
@@ -159,6 +163,18 @@ void TfrmMarkupGroup::showRow()
     if (edRate && !edRate->hasFocus())
         edRate->setValue(Decimal::fromVariant(text(QStringLiteral("RATE"))));
     FShowing = false;
+}
+
+void TfrmMarkupGroup::markNewGroup()
+{
+    // The list shows a new group only once it is stored: until then no other group may look
+    // chosen, as if the fields beneath were its own.
+    const bool inserting = groups().state() == Dataset::State::Insert;
+    if (inserting) {
+        grid->selectionModel()->clearCurrentIndex();
+        grid->clearSelection();
+    }
+    edDescription->setPlaceholderText(inserting ? QStringLiteral("New group") : QString());
 }
 
 void TfrmMarkupGroup::typed(const QString &field, const QVariant &value)

@@ -54,6 +54,7 @@ public:
 private:
     void buildWindow();
     void showRow();
+    void markNewGroup();
     void typed(const QString &field, const QVariant &value);
     int generatedId(const QString &description);
 
