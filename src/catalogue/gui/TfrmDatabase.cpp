@@ -70,6 +70,12 @@ QWidget *withButton(QWidget *parent, QWidget *field, QToolButton *button)
     return w;
 }
 
+// A field of one character needs no line's width.
+void narrow(QLineEdit *edit)
+{
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+}
+
 DbLookupCombo *lookup(QWidget *parent, const char *name, int rows = 10)
 {
     auto *c = new DbLookupCombo(parent);
@@ -195,6 +201,8 @@ QWidget *TfrmDatabase::buildEditPage()
     edItemType->setObjectName(QStringLiteral("edItemType"));
     edItemType->setToolTip(QStringLiteral(
         "Enter 'S' for Material/Supply Only, 'I' for Labour/Install Only or leave for Material and Labour"));
+    narrow(edFix);
+    narrow(edItemType);
 
     auto *part = new QGroupBox(page);
     auto *pf = new QFormLayout(part);
@@ -274,6 +282,7 @@ QWidget *TfrmDatabase::buildNewPage()
     edNewFix->setObjectName(QStringLiteral("edNewFix"));
     edNewFix->setMaxLength(1);
     edNewFix->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), edNewFix));
+    narrow(edNewFix);
     dbluNewMarkup = lookup(page, "dbluNewMarkup");
     btnNewMarkup = searchAddButton(page, QStringLiteral("Search/Add material markup types"));
     dbluNewRateMarkup = lookup(page, "dbluNewRateMarkup");
