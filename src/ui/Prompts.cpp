@@ -1,5 +1,8 @@
 #include "Prompts.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 class SilentPrompts final : public Prompts
@@ -41,6 +44,25 @@ void Prompts::error(const QString &text, const QString &caption)
 Prompts::Answer Prompts::confirm(const QString &text, Buttons buttons, Kind kind, const QString &caption)
 {
     return message(kind, text, buttons, caption);
+}
+
+Prompts::InputChoice Prompts::inputTextChoice(const QString &caption, const QString &prompt, const QString &value,
+                                              const QStringList &, const QString &)
+{
+    const std::optional<QString> text = inputText(caption, prompt, value);
+    return text ? InputChoice{*text, 0} : InputChoice{value, -1};
+}
+
+QString Prompts::replaceQuestion(const QString &file)
+{
+    return QDir::toNativeSeparators(file) + QStringLiteral(" already exists.\rDo you want to replace it?");
+}
+
+bool Prompts::confirmReplace(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    return yes(replaceQuestion(file), Kind::Warning);
 }
 
 Prompts &Prompts::instance()

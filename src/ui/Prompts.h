@@ -32,6 +32,16 @@ public:
     // Input box: the entered text, or nothing when cancelled.
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                              const QString &value = QString()) = 0;
+    // An input box with more ways out than OK and Cancel: `choices` are the captions of buttons
+    // shown between OK and Cancel, `cancelCaption` replaces "Cancel" when given. The answer's
+    // button is 0 for OK, 1.. for the choices in order, -1 for Cancel (or the box closed); its
+    // text is what the box held. By default the plain input box (OK or Cancel only).
+    struct InputChoice {
+        QString text;
+        int button = -1;
+    };
+    virtual InputChoice inputTextChoice(const QString &caption, const QString &prompt, const QString &value,
+                                        const QStringList &choices, const QString &cancelCaption = QString());
     virtual std::optional<QString> openFile(FileDialog &dialog) = 0;
     virtual std::optional<QString> saveFile(FileDialog &dialog) = 0;
     virtual std::optional<QString> chooseFolder(const QString &title, const QString &directory) = 0;
@@ -47,6 +57,11 @@ public:
     {
         return confirm(text, Buttons::YesNo, kind, caption) == Answer::Yes;
     }
+
+    // Before a file is written over: true when `file` does not exist yet or the user agreed
+    // to replace it ("... already exists.\rDo you want to replace it?").
+    bool confirmReplace(const QString &file);
+    static QString replaceQuestion(const QString &file);
 
     // The installed service. Installing does not take ownership; nullptr restores the default,
     // which answers nothing (Cancel/No) and is only there so early start-up never crashes.

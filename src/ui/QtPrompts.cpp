@@ -5,8 +5,13 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
 
 QWidget *QtPrompts::parentWindow()
 {
@@ -80,13 +85,76 @@ Prompts::Answer QtPrompts::message(Kind kind, const QString &text, Buttons butto
     }
 }
 
+int QtPrompts::inputBoxWidth(const QString &caption)
+{
+    QFont title = QApplication::font();
+    title.setBold(true);
+    // Room for the window's icon and its three buttons, which take about as much as a
+    // dozen letters of the title.
+    const int frame = QFontMetrics(title).horizontalAdvance(QStringLiteral("MMMMMMMMMMMM"));
+    return std::max(360, QFontMetrics(title).horizontalAdvance(caption) + frame);
+}
+
 std::optional<QString> QtPrompts::inputText(const QString &caption, const QString &prompt, const QString &value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), caption, displayText(prompt), QLineEdit::Normal, value, &ok);
-    if (!ok)
+    const InputChoice answer = inputTextChoice(caption, prompt, value, {}, QString());
+    if (answer.button != 0)
         return std::nullopt;
-    return text;
+    return answer.text;
+}
+
+Prompts::InputChoice QtPrompts::inputTextChoice(const QString &caption, const QString &prompt, const QString &value,
+                                                const QStringList &choices, const QString &cancelCaption)
+{
+    // A box of our own rather than QInputDialog: it must be wide enough for its title, which
+    // the window manager cuts short otherwise, and it may carry more buttons.
+    QDialog box(parentWindow());
+    box.setObjectName(QStringLiteral("inputBox"));
+    box.setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(&box);
+    auto *label = new QLabel(displayText(prompt), &box);
+    label->setWordWrap(false);
+    auto *edit = new QLineEdit(value, &box);
+    edit->setObjectName(QStringLiteral("inputText"));
+    label->setBuddy(edit);
+    // The value shows whole as it is proposed (a file name, a plan's description), up to about
+    // two thirds of the screen.
+    const int valueWidth = edit->fontMetrics().horizontalAdvance(value + QStringLiteral("MM"));
+    const QScreen *screen = box.screen();
+    const int widest = screen ? screen->availableGeometry().width() * 2 / 3 : 1000;
+    edit->setMinimumWidth(std::min(valueWidth, widest));
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(&box);
+    QPushButton *ok = buttons->addButton(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    QList<QPushButton *> extra;
+    for (const QString &choice : choices)
+        extra << buttons->addButton(choice, QDialogButtonBox::ActionRole);
+    QPushButton *cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    if (!cancelCaption.isEmpty())
+        cancel->setText(cancelCaption);
+    layout->addWidget(buttons);
+    InputChoice answer{value, -1};
+    QObject::connect(buttons, &QDialogButtonBox::clicked, &box, [&](QAbstractButton *b) {
+        if (b == ok)
+            answer.button = 0;
+        else if (const int i = int(extra.indexOf(static_cast<QPushButton *>(b))); i >= 0)
+            answer.button = i + 1;
+        else
+            answer.button = -1;
+        answer.text = edit->text();
+        if (answer.button < 0)
+            box.reject();
+        else
+            box.accept();
+    });
+    box.setMinimumWidth(std::max(inputBoxWidth(caption), box.sizeHint().width()));
+    edit->selectAll();
+    edit->setFocus();
+    if (box.exec() != QDialog::Accepted)
+        return InputChoice{value, -1};
+    return answer;
 }
 
 static void prepare(QFileDialog &fd, const Prompts::FileDialog &d)

@@ -39,9 +39,15 @@ ScriptedPrompts &ScriptedPrompts::colour(std::optional<QColor> c)
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::choice(int button, const QString &text)
+{
+    m_script.emplace_back(InputChoice{text, button});
+    return *this;
+}
+
 Prompts::Answer ScriptedPrompts::message(Kind kind, const QString &text, Buttons buttons, const QString &caption)
 {
-    shown.append(Shown{QStringLiteral("message"), kind, buttons, text, caption, {}});
+    shown.append(Shown{QStringLiteral("message"), kind, buttons, text, caption, {}, {}});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     if (!m_script.empty() && std::holds_alternative<Answer>(m_script.front())) {
@@ -55,21 +61,45 @@ Prompts::Answer ScriptedPrompts::message(Kind kind, const QString &text, Buttons
 
 std::optional<QString> ScriptedPrompts::inputText(const QString &caption, const QString &prompt, const QString &value)
 {
-    Shown s{QStringLiteral("input"), Kind::Information, Buttons::OkCancel, prompt, caption, {}};
+    Shown s{QStringLiteral("input"), Kind::Information, Buttons::OkCancel, prompt, caption, {}, {}};
     s.file.fileName = value; // the proposed value
     shown.append(s);
     return nextText(prompt);
 }
 
+Prompts::InputChoice ScriptedPrompts::inputTextChoice(const QString &caption, const QString &prompt,
+                                                      const QString &value, const QStringList &choices,
+                                                      const QString &)
+{
+    Shown s{QStringLiteral("input"), Kind::Information, Buttons::OkCancel, prompt, caption, {}, {}};
+    s.file.fileName = value;
+    s.choices = choices;
+    shown.append(s);
+    if (!m_script.empty()) {
+        if (auto *c = std::get_if<InputChoice>(&m_script.front())) {
+            const InputChoice out = *c;
+            m_script.pop_front();
+            return out;
+        }
+        if (auto *r = std::get_if<std::optional<QString>>(&m_script.front())) {
+            const InputChoice out = *r ? InputChoice{**r, 0} : InputChoice{value, -1};
+            m_script.pop_front();
+            return out;
+        }
+    }
+    unexpected.append(prompt);
+    return InputChoice{value, -1};
+}
+
 std::optional<QString> ScriptedPrompts::openFile(FileDialog &dialog)
 {
-    shown.append(Shown{QStringLiteral("open"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog});
+    shown.append(Shown{QStringLiteral("open"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog, {}});
     return nextText(QStringLiteral("open: ") + dialog.title);
 }
 
 std::optional<QString> ScriptedPrompts::saveFile(FileDialog &dialog)
 {
-    shown.append(Shown{QStringLiteral("save"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog});
+    shown.append(Shown{QStringLiteral("save"), Kind::Information, Buttons::OkCancel, dialog.title, {}, dialog, {}});
     return nextText(QStringLiteral("save: ") + dialog.title);
 }
 
@@ -78,13 +108,13 @@ std::optional<QString> ScriptedPrompts::chooseFolder(const QString &title, const
     FileDialog d;
     d.title = title;
     d.directory = directory;
-    shown.append(Shown{QStringLiteral("folder"), Kind::Information, Buttons::OkCancel, title, {}, d});
+    shown.append(Shown{QStringLiteral("folder"), Kind::Information, Buttons::OkCancel, title, {}, d, {}});
     return nextText(QStringLiteral("folder: ") + title);
 }
 
 std::optional<QColor> ScriptedPrompts::pickColour(const QColor &, const QString &title)
 {
-    shown.append(Shown{QStringLiteral("colour"), Kind::Information, Buttons::OkCancel, title, {}, {}});
+    shown.append(Shown{QStringLiteral("colour"), Kind::Information, Buttons::OkCancel, title, {}, {}, {}});
     if (!m_script.empty() && std::holds_alternative<std::optional<QColor>>(m_script.front())) {
         auto r = std::get<std::optional<QColor>>(m_script.front());
         m_script.pop_front();

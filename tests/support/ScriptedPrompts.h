@@ -22,6 +22,7 @@ public:
         QString text;    // message text or input prompt or dialog title
         QString caption; // box caption or input caption
         FileDialog file; // for open/save dialogs
+        QStringList choices; // the extra buttons of an input box with choices
     };
 
     ScriptedPrompts();
@@ -31,9 +32,14 @@ public:
     ScriptedPrompts &input(std::optional<QString> text);
     ScriptedPrompts &file(std::optional<QString> path);
     ScriptedPrompts &colour(std::optional<QColor> c);
+    // The answer of an input box with choices: the button (0 OK, 1.. a choice, -1 Cancel) and
+    // the text it held. A plain input() reply answers such a box too: OK with its text, or Cancel.
+    ScriptedPrompts &choice(int button, const QString &text = QString());
 
     Answer message(Kind kind, const QString &text, Buttons buttons, const QString &caption) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
+    InputChoice inputTextChoice(const QString &caption, const QString &prompt, const QString &value,
+                                const QStringList &choices, const QString &cancelCaption) override;
     std::optional<QString> openFile(FileDialog &dialog) override;
     std::optional<QString> saveFile(FileDialog &dialog) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &directory) override;
@@ -50,7 +56,7 @@ public:
 
 private:
     std::optional<QString> nextText(const QString &what);
-    using Reply = std::variant<Answer, std::optional<QString>, std::optional<QColor>>;
+    using Reply = std::variant<Answer, std::optional<QString>, std::optional<QColor>, InputChoice>;
     std::deque<Reply> m_script;
     Prompts *m_previous = nullptr;
 };
