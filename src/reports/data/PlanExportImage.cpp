@@ -75,13 +75,3 @@ void FitPlanPage(Report &report, const QSize &picture)
             others += b->height;
     plan->geometry.setHeight(std::max(10.0, area.height() - others - plan->geometry.top()));
 }
-
-QString PlanExportFileName(const QString &folder, const QString &project, const QString &extension)
-{
-    QString name = project;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        name.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QDir(folder).filePath(name + extension);
-}

@@ -25,6 +25,3 @@ void SelectExportPlan(Dataset &ds, const QString &project, int planId);
 // ("mPlanTitle") refitted to the printable width and the picture to the height below them.
 void FitPlanPage(Report &report, const QSize &picture);
 
-// The file name of an exported plan: the project name (path separators made harmless) and the
-// extension, in `folder`.
-QString PlanExportFileName(const QString &folder, const QString &project, const QString &extension);

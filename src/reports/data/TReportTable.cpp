@@ -1,5 +1,7 @@
 #include "TReportTable.h"
 
+#include "ReportRate.h"
+
 #include <algorithm>
 
 TReportTable::TReportTable(QObject *parent) : QAbstractTableModel(parent)
@@ -24,6 +26,8 @@ QString TReportTable::fieldName(int column)
         return QStringLiteral("UN");
     case colUOM:
         return QStringLiteral("UOM");
+    case colRate:
+        return QStringLiteral("Rate");
     default:
         return QString();
     }
@@ -75,7 +79,8 @@ QVariant TReportTable::data(const QModelIndex &index, int role) const
     const bool display = role == Qt::DisplayRole;
     if (!display && role != Qt::EditRole) {
         if (role == Qt::TextAlignmentRole && (index.column() == colQty || index.column() == colFit ||
-                                              index.column() == colCost || index.column() == colIndex))
+                                              index.column() == colCost || index.column() == colIndex ||
+                                              index.column() == colRate))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
     }
@@ -94,6 +99,8 @@ QVariant TReportTable::data(const QModelIndex &index, int role) const
         return r.UN;
     case colUOM:
         return r.UOM;
+    case colRate:
+        return UnitRate(r.Cost.toString(), r.Qty.toString());
     default:
         return QVariant();
     }

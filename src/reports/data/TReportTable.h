@@ -25,7 +25,8 @@ class TReportTable : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { colIndex, colQty, colDescription, colFit, colCost, colUN, colUOM, ColumnCount };
+    // Rate is worked out from Cost and Qty: the unit rate the cost templates show.
+    enum Column { colIndex, colQty, colDescription, colFit, colCost, colUN, colUOM, colRate, ColumnCount };
     static constexpr int FieldNameRole = Qt::UserRole + 1;
     // Text widths of the table's fields; longer texts are cut.
     static constexpr int kDescriptionLength = 150;

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Decimal.h"
+#include "ReportRate.h"
 #include "TReportTable.h"
 
 #include <QObject>
@@ -30,8 +31,9 @@ public:
     // The object rows of the scope, in description order.
     Dataset qryMReport{QStringLiteral("qryMReport")};
     TReportTable mtblReport;
-    // qryReport as the report engine reads it (decimals always in plain notation).
-    QAbstractItemModel *planItemsModel() { return &qryReport; }
+    // qryReport as the report engine reads it (decimals always in plain notation), with the unit
+    // rate of each row as the field RATE.
+    QAbstractItemModel *planItemsModel() { return &m_planItems; }
 
     // Sets qryReport's statement and parameters for the scope; the report command opens it.
     void ConsolidatePlanItems(const TReportScope &scope);
@@ -47,6 +49,7 @@ public:
     static const QString kMissingUOM; // "***"
 
 private:
+    TRateModel m_planItems{&qryReport};
 
     static QString scopeClause(const TReportScope &scope, const QString &alias);
     static void bindScope(Dataset &ds, const TReportScope &scope);

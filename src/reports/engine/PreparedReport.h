@@ -30,6 +30,7 @@ struct PreparedItem {
     QRectF rect;
     int style = -1;      // Text and Image: index into PreparedReport::styles
     QString text;        // Text: as printed
+    QString value;       // Text that is one number: the number as text exports write it ("1234.5")
     bool clip = false;   // Text: the text is larger than its bounds
     double textDy = 0;   // Text: mm the text is moved down inside its bounds
     QImage image;        // Image

@@ -346,8 +346,8 @@ private:
     std::unique_ptr<ReportObject> readMemo()
     {
         checkAttrs({u"name", u"x", u"y", u"width", u"height", u"visible", u"family", u"size", u"bold", u"italic",
-                    u"underline", u"align", u"valign", u"wordWrap", u"stretch", u"shrink", u"format", u"dateFormat",
-                    u"color", u"fill", u"frame", u"frameWidth", u"frameColor", u"padding"});
+                    u"underline", u"align", u"valign", u"wordWrap", u"stretch", u"shrink", u"format", u"exportFormat",
+                    u"dateFormat", u"color", u"fill", u"frame", u"frameWidth", u"frameColor", u"padding"});
         auto m = std::make_unique<ReportMemo>();
         readBox(*m);
         m->font = readFont(m_r.defaultFont);
@@ -373,6 +373,7 @@ private:
         m->stretch = flag(QStringLiteral("stretch"), false);
         m->shrink = flag(QStringLiteral("shrink"), false);
         m->format = attr(QStringLiteral("format"));
+        m->exportFormat = attr(QStringLiteral("exportFormat"));
         m->dateFormat = attr(QStringLiteral("dateFormat"));
         m->color = colour(QStringLiteral("color"), Qt::black);
         m->fill = colour(QStringLiteral("fill"), QColor());

@@ -43,7 +43,32 @@ struct CompiledPart {
     const DataSnapshot *data = nullptr;
     int column = -1;
     QString aggregate; // Sum, SumProduct, Count: the total, formatted
+    ReportNumber total; // the same unformatted
 };
+
+// The pattern a number is exported with when the memo names none: its display pattern's digits
+// and point only, from the first section, so spreadsheets read it as a number.
+QString plainPattern(const QString &format)
+{
+    QString out;
+    QChar quote;
+    for (const QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u';')
+            break;
+        else if (c == u'0' || c == u'#' || c == u'.')
+            out += c;
+    }
+    if (!out.contains(u'0') && !out.contains(u'#'))
+        return QString();
+    return out;
+}
 
 } // namespace
 
@@ -107,7 +132,7 @@ private:
         return n;
     }
 
-    QString aggregate(const TextPart &p, const DataSnapshot *d, const QString &user, const QString &format)
+    ReportNumber aggregate(const TextPart &p, const DataSnapshot *d, const QString &user)
     {
         const QString key = QString::number(p.kind) + u'|' + d->name.toUpper() + u'|' + p.field.toUpper() + u'|' +
                             p.field2.toUpper();
@@ -126,7 +151,7 @@ private:
             }
             it = m_totals.insert(key, total);
         }
-        return formatReportNumber(*it, format);
+        return *it;
     }
 
     const std::vector<CompiledPart> &compiled(const ReportMemo *m)
@@ -148,7 +173,8 @@ private:
             case TextPart::SumProduct:
             case TextPart::Count:
                 cp.data = dataset(p.dataset, user);
-                cp.aggregate = aggregate(p, cp.data, user, m->format);
+                cp.total = aggregate(p, cp.data, user);
+                cp.aggregate = formatReportNumber(cp.total, m->format);
                 break;
             case TextPart::Variable:
                 if (!m_r.hasVariable(p.text))
@@ -238,6 +264,45 @@ private:
             }
         }
         return s;
+    }
+
+    // The memo's text as text exports write it when it is one number and nothing else: plain,
+    // without thousands separators, in the memo's export pattern. Empty otherwise.
+    QString memoValue(const ReportMemo &m, const QString &bandDataset, int row)
+    {
+        const CompiledPart *only = nullptr;
+        for (const CompiledPart &cp : compiled(&m)) {
+            if (cp.part->kind == TextPart::Literal && cp.part->text.trimmed().isEmpty())
+                continue;
+            if (only)
+                return QString();
+            only = &cp;
+        }
+        if (!only)
+            return QString();
+        ReportNumber n;
+        switch (only->part->kind) {
+        case TextPart::Field: {
+            const bool inBand = row >= 0 && bandDataset.compare(only->data->name, Qt::CaseInsensitive) == 0;
+            const QVariant v = only->data->value(inBand ? row : only->data->currentRow, only->column);
+            if (v.isNull() || v.typeId() == QMetaType::Bool)
+                return QString();
+            bool ok = false;
+            n = ReportNumber::fromVariant(v, &ok);
+            if (!ok)
+                return QString();
+            break;
+        }
+        case TextPart::Sum:
+        case TextPart::SumProduct:
+        case TextPart::Count:
+            n = only->total;
+            break;
+        default:
+            return QString();
+        }
+        const QString pattern = m.exportFormat.isEmpty() ? plainPattern(m.format) : m.exportFormat;
+        return pattern.isEmpty() ? n.toString() : formatReportNumber(n, pattern);
     }
 
     int memoStyle(const ReportMemo &m)
@@ -433,6 +498,8 @@ private:
                 it.kind = PreparedItem::Text;
                 it.style = memoStyle(m);
                 it.text = memoText(m, band.dataset, row);
+                if (!it.text.isEmpty())
+                    it.value = memoValue(m, band.dataset, row);
                 if (!it.text.isEmpty()) {
                     const double inner = o.geometry.width() - 2 * m.padding;
                     QSizeF need = measure(it.style, inner, it.text);

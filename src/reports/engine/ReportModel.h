@@ -85,6 +85,9 @@ public:
     bool stretch = false;  // grows to fit its text; the band grows with it
     bool shrink = false;   // a text too big for the bounds is set in a smaller font, so none is cut
     QString format;        // number pattern for every number the text shows ("#,##0.00")
+    // The pattern of the number the text exports (CSV) write when the text is one number; empty:
+    // `format` without its thousands separators and other characters ("#,##0.00" -> "0.00").
+    QString exportFormat;
     QString dateFormat;    // Qt date pattern ("dd/MM/yyyy"); empty: the locale's short format
     QColor color = Qt::black;
     QColor fill;           // invalid: transparent

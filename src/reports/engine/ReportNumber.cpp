@@ -144,6 +144,18 @@ ReportNumber ReportNumber::operator*(const ReportNumber &o) const
     return raw(divRound(m_units * o.m_units, kOne));
 }
 
+std::optional<ReportNumber> ReportNumber::dividedBy(const ReportNumber &o, int places) const
+{
+    if (o.m_units == 0)
+        return std::nullopt;
+    places = std::clamp(places, 0, int(kPlaces));
+    // Both carry the same scale: the quotient in units of 10^-places, then back to 10^-8.
+    const __int128 num = m_units * pow10(places);
+    const __int128 den = o.m_units < 0 ? -o.m_units : o.m_units;
+    const __int128 q = divRound(o.m_units < 0 ? -num : num, den);
+    return raw(q * pow10(kPlaces - places));
+}
+
 QString ReportNumber::toString() const
 {
     QString i, f;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // An exact decimal with eight places, wide enough for sums of products of two DECIMAL(18,4)
 // values over any report. Values that arrive as text ("12.5000") are taken digit for digit, so
 // what a report prints never goes through a double.
@@ -23,6 +25,8 @@ public:
     ReportNumber &operator+=(const ReportNumber &o) { m_units += o.m_units; return *this; }
     // Rounded half away from zero to eight places.
     ReportNumber operator*(const ReportNumber &o) const;
+    // The quotient rounded half away from zero to `places` (0..8); nothing when `o` is zero.
+    std::optional<ReportNumber> dividedBy(const ReportNumber &o, int places = kPlaces) const;
     bool operator==(const ReportNumber &o) const { return m_units == o.m_units; }
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }

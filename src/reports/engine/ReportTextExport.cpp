@@ -167,6 +167,13 @@ std::vector<const PreparedItem *> textsOf(const PreparedBand &b)
     return out;
 }
 
+// A number goes out as the number itself, never as its display text ("1,234.50" would be
+// quoted text to a spreadsheet).
+QString cellText(const PreparedItem &it)
+{
+    return it.value.isEmpty() ? it.text : it.value;
+}
+
 } // namespace
 
 QByteArray reportToCsv(const PreparedReport &report, const CsvOptions &options)
@@ -194,7 +201,7 @@ QByteArray reportToCsv(const PreparedReport &report, const CsvOptions &options)
             const double mid = it->rect.center().x();
             for (size_t c = 0; c < columns.size(); ++c) {
                 if (mid >= columns[c].first - kEps && mid <= columns[c].second + kEps && !it->text.isEmpty()) {
-                    fields[int(c)] += (fields[int(c)].isEmpty() ? QString() : QStringLiteral(" ")) + it->text;
+                    fields[int(c)] += (fields[int(c)].isEmpty() ? QString() : QStringLiteral(" ")) + cellText(*it);
                     any = true;
                     break;
                 }
@@ -214,7 +221,7 @@ QByteArray reportToCsv(const PreparedReport &report, const CsvOptions &options)
             if (b.type == BandType::MasterData) {
                 QStringList fields;
                 for (const PreparedItem *it : textsOf(b))
-                    fields << it->text;
+                    fields << cellText(*it);
                 line(fields);
             } else if (b.type == BandType::Summary && options.totals) {
                 mapped(b);

@@ -153,6 +153,8 @@ void ReportExportDialog::browse()
     d.filter = filterOf(m_exporter.format);
     d.selectedFilter = d.filter;
     d.defaultSuffix = ReportExporter::extension(m_exporter.format).mid(1);
+    // The export asks before it replaces a file, once the name is final.
+    d.confirmOverwrite = false;
     if (const auto chosen = prompts().saveFile(d))
         m_file->setText(QDir::toNativeSeparators(*chosen));
 }

@@ -1,4 +1,5 @@
 #include "ReportOutput.h"
+#include "Prompts.h"
 #include "ReportExportDialog.h"
 #include "ReportRender.h"
 
@@ -95,6 +96,9 @@ QStringList exportReport(const PreparedReport &report, ReportExporter &exporter,
         if (dialog.exec() != QDialog::Accepted)
             return {};
     }
+    // Whatever the file was chosen with, an existing one is replaced only when the user agrees.
+    if (!prompts().confirmReplace(exporter.fileName))
+        return {};
     Progress progress(QObject::tr("Exporting..."), parent);
     BusyCursor busy;
     return exporter.run(report, progress.callback());

@@ -29,6 +29,7 @@ bool printReport(const PreparedReport &report, bool showPrintDialog, QWidget *pa
 bool printReport(const PreparedReport &report, QPrinter &printer, bool showPrintDialog, QWidget *parent);
 
 // Runs the exporter: first its options dialog when `exporter.showDialog` (the user may change
-// the file name and options there; the exporter keeps them), then the export with progress.
+// the file name and options there; the exporter keeps them), then, when the file is there
+// already, the question whether to replace it, then the export with progress.
 // Returns the files written; empty when cancelled.
 QStringList exportReport(const PreparedReport &report, ReportExporter &exporter, QWidget *parent);

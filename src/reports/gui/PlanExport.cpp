@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Dataset.h"
+#include "ExportNames.h"
 #include "PlanExportImage.h"
 #include "Prompts.h"
 #include "Report.h"
@@ -56,7 +57,10 @@ QStringList ExportPlanToJpegPdf(TdmPlan &dmPlan, const TFolders &folders, Export
                 prompts().error(QStringLiteral("Unable to Prepare Report.\rExporting as BMP may be more successful."));
             } else {
                 ReportExporter exporter(format);
-                exporter.fileName = PlanExportFileName(folders.ExportDir, project, ReportExporter::extension(format));
+                // Each plan of a project under its own name, so one export never takes another's file.
+                exporter.fileName =
+                    PlanExportFileName(folders.ExportDir, project, plan.value(QStringLiteral("DESCRIPTION")).toString(),
+                                       ReportExporter::extension(format));
                 exporter.showDialog = showExportDialog;
                 written = exportReport(report.prepared(), exporter, parent);
             }

@@ -1,5 +1,6 @@
 #include "TfrmReport.h"
 
+#include "ExportNames.h"
 #include "IniFile.h"
 #include "ReportHelp.h"
 #include "ReportOutput.h"
@@ -52,6 +53,10 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+const QString kChooseScope =
+    QStringLiteral("Choose what the report covers under Report Selection (All Plans, the selected plan or the "
+                   "selected section), then click Report.");
+
 } // namespace
 
 const QStringList &TfrmReport::saveFilters()
@@ -96,6 +101,8 @@ void TfrmReport::buildWindow()
         auto *item = new QTreeWidgetItem(tvReports, {QString::fromLatin1(text)});
         item->setData(0, StateRole, state);
     }
+    // The first scope is chosen from the start, so Report always has something to report.
+    tvReports->setCurrentItem(tvReports->topLevelItem(0));
     body->addWidget(tvReports, 1);
 
     auto *side = new QVBoxLayout;
@@ -297,8 +304,10 @@ void TfrmReport::btnReportClick()
 void TfrmReport::reportCommand()
 {
     const QList<QTreeWidgetItem *> selected = tvReports->selectedItems();
-    if (selected.isEmpty())
+    if (selected.isEmpty()) {
+        prompts().information(kChooseScope);
         return;
+    }
     QTreeWidgetItem *item = selected.first();
     const int state = item->data(0, StateRole).toInt();
     if (state == -1)
@@ -306,8 +315,11 @@ void TfrmReport::reportCommand()
 
     Node = item;
     SaveDialog.directory = m_folders.ExportDir;
-    // The suggested name begins with a space after the folder.
-    SaveDialog.fileName = m_folders.ExportDir + QStringLiteral("/") + QStringLiteral(" ") + item->text(0);
+    // The project code first, then what the report covers, so that the files of several
+    // projects and scopes stand apart in one folder.
+    SaveDialog.fileName =
+        m_folders.ExportDir + QStringLiteral("/") +
+        ReportExportName(m_dmPlan ? m_dmPlan->FProject : QString(), state, item->text(0), PlanText, SectionText);
     m_lastExport.clear();
 
     frxReport1.clear();
@@ -395,7 +407,15 @@ bool TfrmReport::exportToFile()
         std::optional<QString> file = ask();
         if (!file)
             return false;
-        if (!QFileInfo(*file).suffix().isEmpty()) {
+        // The extension of the type chosen is what the export adds anyway.
+        const ExportFormat format = formatOfFilter(SaveDialogFilterIndex);
+        QStringList chosen{ReportExporter::extension(format)};
+        if (format == ExportFormat::Html)
+            chosen << QStringLiteral(".html");
+        const QString suffix = u'.' + QFileInfo(*file).suffix();
+        if (suffix.size() > 1 && chosen.contains(suffix, Qt::CaseInsensitive) && file->size() > suffix.size())
+            file->chop(suffix.size());
+        else if (!QFileInfo(*file).suffix().isEmpty()) {
             prompts().information(QStringLiteral(
                 "Do not include the file extention in the filename. \rRemove the file extention from filename and "
                 "'select' required extension from dropdown list.\rThe application will then set the correct "
@@ -413,6 +433,8 @@ bool TfrmReport::exportToFile()
     exporter.showDialog = cbShowExportOptions->isChecked();
     exporter.csv.separator = QLatin1Char(',');
     m_lastExport = ::exportReport(frxReport1.prepared(), exporter, this);
+    if (!m_lastExport.isEmpty() && rbFile->isChecked())
+        prompts().information(ExportedText(m_lastExport));
     return !m_lastExport.isEmpty();
 }
 

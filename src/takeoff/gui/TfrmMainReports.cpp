@@ -1,8 +1,10 @@
 #include "TfrmMainReports.h"
 
 #include "DbLookupCombo.h"
+#include "ExportNames.h"
 #include "PlanExport.h"
 #include "PlanView.h"
+#include "Prompts.h"
 #include "TfrmMain.h"
 #include "TfrmReport.h"
 
@@ -22,9 +24,11 @@ void WireReportCommands(TfrmMain &frm)
         dlg.exec();
     });
     const auto exportPlan = [w](ExportFormat format) {
-        ExportPlanToJpegPdf(
+        const QStringList written = ExportPlanToJpegPdf(
             *w->dmPlan(), w->folders(), format,
             [w] { return w->pages().planView->renderExport(w->controls().cbSnap->isChecked(), w->FSnap); }, w);
+        if (!written.isEmpty())
+            prompts().information(ExportedText(written));
     };
     frm.setCommand(frm.actions().acExportJpeg, [exportPlan] { exportPlan(ExportFormat::Jpeg); });
     frm.setCommand(frm.actions().acExportPdf, [exportPlan] { exportPlan(ExportFormat::Pdf); });

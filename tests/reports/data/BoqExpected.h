@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cmath>
+#include <string>
 #include <vector>
 
 // The bills of quantities of the "BOQ Test" project (ReportFixture.h), worked out by hand, as
@@ -110,16 +112,46 @@ inline Bill materials(Scope scope)
     return {};
 }
 
+// A quantity as the CSV writes it: the digits it was measured with, no padding ("10.50" -> "10.5").
+inline QString plainQty(const char *qty)
+{
+    QString q = QString::fromUtf8(qty);
+    if (q.contains(u'.')) {
+        while (q.endsWith(u'0'))
+            q.chop(1);
+        if (q.endsWith(u'.'))
+            q.chop(1);
+    }
+    return q;
+}
+
+// The unit rate column: extended cost over quantity, rounded half up to four places, shown with
+// two to four decimals. Worked in hundredths and ten-thousandths, apart from the report's own
+// arithmetic.
+inline QString rate(const char *cost, const char *qty)
+{
+    const auto hundredths = [](const char *v) { return qint64(std::llround(std::stod(v) * 100)); };
+    const qint64 c = hundredths(cost), q = hundredths(qty);
+    if (q == 0)
+        return QString();
+    const qint64 r = (c * 20000 / q + 1) / 2; // ten-thousandths
+    QString out = QString::number(r / 10000) + u'.' + QStringLiteral("%1").arg(r % 10000, 4, 10, QLatin1Char('0'));
+    while (out.endsWith(u'0') && out.size() - out.indexOf(u'.') > 3)
+        out.chop(1);
+    return out;
+}
+
 // The CSV of a cost-and-time bill: column titles, a line per row, the totals line.
 inline QByteArray csv(const Bill &bill)
 {
-    QString out = QStringLiteral("Qty,Part No,Description,Uom,Cost,Time (hrs)\r\n");
+    QString out = QStringLiteral("Qty,Part No,Description,Uom,Rate,Cost,Time (hrs)\r\n");
     for (const Row &r : bill.rows)
-        out += QStringList{QString::fromUtf8(r.qty), QString::fromUtf8(r.un),   QString::fromUtf8(r.description),
-                           QString::fromUtf8(r.uom), QString::fromUtf8(r.cost), QString::fromUtf8(r.time)}
+        out += QStringList{plainQty(r.qty),           QString::fromUtf8(r.un),   QString::fromUtf8(r.description),
+                           QString::fromUtf8(r.uom),  rate(r.cost, r.qty),       QString::fromUtf8(r.cost),
+                           QString::fromUtf8(r.time)}
                    .join(QLatin1Char(',')) +
                QStringLiteral("\r\n");
-    out += QStringLiteral(",,Totals (%1 lines),,%2,%3\r\n")
+    out += QStringLiteral(",,Totals (%1 lines),,,%2,%3\r\n")
                .arg(bill.rows.size())
                .arg(QString::fromUtf8(bill.totalCost), QString::fromUtf8(bill.totalTime));
     return out.toUtf8();

@@ -193,7 +193,8 @@ void TestReportsData::planItemsQueryTotalsExactly()
     QCOMPARE(field("FIT"), QStringLiteral("0.00009999"));
     QCOMPARE(field("DESCRIPTION"), QStringLiteral("Back box 35mm"));
     const QList<QByteArray> csv = csvOf(m, QStringLiteral("qvxTakeoffCostTime"), p).split('\n');
-    QCOMPARE(csv.value(1).trimmed(), QByteArray("1.00,SP003,Back box 35mm,Each,0.33,0.00"));
+    // The CSV has the quantity as measured, and the unit rate.
+    QCOMPARE(csv.value(1).trimmed(), QByteArray("0.9999,SP003,Back box 35mm,Each,0.3333,0.33,0.00"));
 }
 
 void TestReportsData::materialsEdgeCases_data()
@@ -363,7 +364,7 @@ void TestReportsData::takeoffTemplates()
     const QList<QByteArray> lines = reportToCsv(r.prepared(), CsvOptions()).split('\n');
     QStringList titles{"Qty", "Part No", "Description", "Uom"};
     if (cost)
-        titles << "Cost";
+        titles << "Rate" << "Cost";
     if (time)
         titles << "Time (hrs)";
     QCOMPARE(QString::fromUtf8(lines.first()).trimmed(), titles.join(u','));

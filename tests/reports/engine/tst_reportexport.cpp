@@ -110,17 +110,18 @@ void TestReportExport::csv_data()
     QTest::addColumn<bool>("titles");
     QTest::addColumn<bool>("totals");
     QTest::addColumn<QString>("expected");
+    // Numbers go out as numbers (no thousands separators, never quoted); texts as they print.
     QTest::newRow("default") << "," << true << true
                              << "Qty,Description,Uom,Cost\r\n"
-                                "1.00,\"Cable, 2.5mm \"\"twin\"\"\",m,\"1,000.00\"\r\n"
+                                "1.00,\"Cable, 2.5mm \"\"twin\"\"\",m,1000.00\r\n"
                                 "2.50,\" Clips <b>&amp; €\",No,0.50\r\n"
-                                ",Total,,\"1,000.50\"\r\n";
+                                ",Total,,1000.50\r\n";
     QTest::newRow("rows only") << "," << false << false
-                               << "1.00,\"Cable, 2.5mm \"\"twin\"\"\",m,\"1,000.00\"\r\n"
+                               << "1.00,\"Cable, 2.5mm \"\"twin\"\"\",m,1000.00\r\n"
                                   "2.50,\" Clips <b>&amp; €\",No,0.50\r\n";
     QTest::newRow("semicolon") << ";" << true << false
                                << "Qty;Description;Uom;Cost\r\n"
-                                  "1.00;\"Cable, 2.5mm \"\"twin\"\"\";m;1,000.00\r\n"
+                                  "1.00;\"Cable, 2.5mm \"\"twin\"\"\";m;1000.00\r\n"
                                   "2.50;\" Clips <b>&amp; €\";No;0.50\r\n";
 }
 

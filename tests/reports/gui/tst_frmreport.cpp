@@ -43,7 +43,7 @@ private slots:
     void htmlAndOtherTypes();
     void screenAndPrinter();
     void emailAttachesTheExport();
-    void nothingSelectedDoesNothing();
+    void firstScopeChosenAtOpening();
     void missingTemplateIsReported();
     void layoutDialogValuesApplied();
 
@@ -182,23 +182,25 @@ void TestFrmReport::reportsToFile_data()
     QTest::addColumn<int>("scope");
     QTest::addColumn<QString>("fileName");
     const int g = ReportFixture::kPlanGround, s = ReportFixture::kSectionPower;
-    QTest::newRow("plan items, all plans") << 1 << true << g << s << int(Project) << " All Plans - All Sections.csv";
-    QTest::newRow("plan items, plan") << 2 << true << g << s << int(GroundPlan) << " Selected Plan - All Sections.csv";
+    QTest::newRow("plan items, all plans") << 1 << true << g << s << int(Project) << "BOQ Test - All Plans.csv";
+    QTest::newRow("plan items, plan") << 2 << true << g << s << int(GroundPlan)
+                                      << "BOQ Test - Ground Floor - All Sections.csv";
     QTest::newRow("plan items, section") << 3 << true << g << s << int(PowerSection)
-                                         << " Selected Plan - Selected Section.csv";
-    QTest::newRow("materials, all plans") << 1 << false << g << s << int(Project) << " All Plans - All Sections.csv";
-    QTest::newRow("materials, plan") << 2 << false << g << s << int(GroundPlan) << " Selected Plan - All Sections.csv";
+                                         << "BOQ Test - Ground Floor - Power.csv";
+    QTest::newRow("materials, all plans") << 1 << false << g << s << int(Project) << "BOQ Test - All Plans.csv";
+    QTest::newRow("materials, plan") << 2 << false << g << s << int(GroundPlan)
+                                     << "BOQ Test - Ground Floor - All Sections.csv";
     QTest::newRow("materials, section") << 3 << false << g << s << int(PowerSection)
-                                        << " Selected Plan - Selected Section.csv";
+                                        << "BOQ Test - Ground Floor - Power.csv";
     QTest::newRow("no current plan: the project")
-        << 2 << false << -1 << 0 << int(Project) << " Selected Plan - All Sections.csv";
+        << 2 << false << -1 << 0 << int(Project) << "BOQ Test - Ground Floor - All Sections.csv";
     QTest::newRow("no current section: the plan")
-        << 3 << true << g << 0 << int(GroundPlan) << " Selected Plan - Selected Section.csv";
+        << 3 << true << g << 0 << int(GroundPlan) << "BOQ Test - Ground Floor - Power.csv";
 }
 
 // With "Show Export Options" no save dialog is asked: the file is the suggested name (exports
-// folder, a space, the entry's text) with the type's extension, written after the exporter's
-// own dialog. Its rows are the hand-worked bills.
+// folder, the project code and what the report covers) with the type's extension, written after
+// the exporter's own dialog, and a short box says where it went. Its rows are the hand-worked bills.
 void TestFrmReport::reportsToFile()
 {
     QFETCH(int, entry);
@@ -226,8 +228,8 @@ void TestFrmReport::reportsToFile()
     });
     frm->btnReportClick();
 
-    QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.messages().join(u'\n')));
     const QString path = m_exports + QLatin1Char('/') + fileName;
+    QCOMPARE(prompts.messages(), QStringList{"Exported to " + QDir::toNativeSeparators(path)});
     QCOMPARE(presetName, path);
     QCOMPARE(frm->lastExport(), QStringList{path});
     QFile f(path);
@@ -246,15 +248,19 @@ void TestFrmReport::saveDialogRules_data()
     QTest::addColumn<QString>("written"); // relative to the exports folder, "" = nothing
     QTest::newRow("plain name") << QStringList{"bill"} << 1 << false << "bill.pdf";
     QTest::newRow("cancelled") << QStringList{""} << 1 << false << "";
-    QTest::newRow("extension, then a plain name") << QStringList{"bill.pdf", "bill2"} << 2 << true << "bill2.pdf";
-    QTest::newRow("extension twice: used as typed")
-        << QStringList{"bill.pdf", "bill2.pdf"} << 2 << true << "bill2.pdf.pdf";
-    QTest::newRow("extension, then cancelled") << QStringList{"bill.csv", ""} << 2 << true << "";
+    QTest::newRow("the chosen type's extension") << QStringList{"bill.pdf"} << 1 << false << "bill.pdf";
+    QTest::newRow("the chosen type's extension in capitals") << QStringList{"Bill.PDF"} << 1 << false << "Bill.pdf";
+    QTest::newRow("another extension, then a plain name")
+        << QStringList{"bill.csv", "bill2"} << 2 << true << "bill2.pdf";
+    QTest::newRow("another extension twice: used as typed")
+        << QStringList{"bill.csv", "bill2.rtf"} << 2 << true << "bill2.rtf.pdf";
+    QTest::newRow("another extension, then cancelled") << QStringList{"bill.csv", ""} << 2 << true << "";
 }
 
-// The save dialog starts in the exports folder with the suggested name (a space before the
-// entry's text), offers the four types with the chosen one selected and no default extension;
-// a name with an extension is asked for once more.
+// The save dialog starts in the exports folder with the suggested name (the project code, then
+// what the report covers), offers the four types with the chosen one selected and no default
+// extension; a name with the chosen type's extension is taken as it is, one with another
+// extension is asked for once more. A written file is confirmed with its path.
 void TestFrmReport::saveDialogRules()
 {
     QFETCH(QStringList, answers);
@@ -278,7 +284,7 @@ void TestFrmReport::saveDialogRules()
             continue;
         if (saves++ == 0) {
             QCOMPARE(s.file.directory, m_exports);
-            QCOMPARE(s.file.fileName, m_exports + QStringLiteral("/ All Plans - All Sections"));
+            QCOMPARE(s.file.fileName, m_exports + QStringLiteral("/BOQ Test - All Plans"));
         }
         QCOMPARE(s.file.filter, QStringLiteral("Portable document format (*.pdf);;Comma Seperated variables (*.csv);;"
                                                "Rich Text File (*.rtf);;Hypertext Markup Language (*.html)"));
@@ -286,11 +292,14 @@ void TestFrmReport::saveDialogRules()
         QVERIFY(s.file.defaultSuffix.isEmpty());
     }
     QCOMPARE(saves, dialogs);
-    QCOMPARE(prompts.messages(),
-             asked ? QStringList{"Do not include the file extention in the filename. \rRemove the file extention from "
-                                 "filename and 'select' required extension from dropdown list.\rThe application will "
-                                 "then set the correct extension"}
-                   : QStringList());
+    QStringList messages;
+    if (asked)
+        messages << "Do not include the file extention in the filename. \rRemove the file extention from "
+                    "filename and 'select' required extension from dropdown list.\rThe application will "
+                    "then set the correct extension";
+    if (!written.isEmpty())
+        messages << "Exported to " + QDir::toNativeSeparators(m_exports + QLatin1Char('/') + written);
+    QCOMPARE(prompts.messages(), messages);
     const QStringList files = QDir(m_exports).entryList(QDir::Files);
     QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
     if (!written.isEmpty()) {
@@ -372,12 +381,17 @@ void TestFrmReport::htmlAndOtherTypes()
                          "Part No",
                          "Description",
                          "Uom",
+                         "Rate",
                          "Cost",
                          "Time (hrs)"};
-    for (const Row &r : bill.rows)
-        for (const char *t : {r.qty, r.un, r.description, r.uom, r.cost, r.time})
+    for (const Row &r : bill.rows) {
+        for (const char *t : {r.qty, r.un, r.description, r.uom})
             if (*t)
                 expected << QString::fromUtf8(t);
+        expected << BoqExpected::rate(r.cost, r.qty);
+        for (const char *t : {r.cost, r.time})
+            expected << QString::fromUtf8(t);
+    }
     expected << QStringLiteral("Totals (6 lines)") << QString::fromUtf8(bill.totalCost)
              << QString::fromUtf8(bill.totalTime);
     QCOMPARE(cells.mid(0, expected.size()), expected);
@@ -449,15 +463,29 @@ void TestFrmReport::emailAttachesTheExport()
     QVERIFY(frm->FHtml.isEmpty());
 }
 
-void TestFrmReport::nothingSelectedDoesNothing()
+// The window opens with "All Plans - All Sections" chosen, so Report reports at once; with
+// no scope chosen, Report says what to choose and reports nothing.
+void TestFrmReport::firstScopeChosenAtOpening()
 {
     ScriptedPrompts prompts;
     auto frm = makeWindow();
-    frm->rbFile->setChecked(true);
+    QStringList previewed;
+    frm->previewReport = [&](const PreparedReport &r) { previewed = r.pageTexts(0); };
+    frm->rbPlanItems->click();
+    QCOMPARE(frm->tvReports->selectedItems().size(), 1);
+    QCOMPARE(frm->tvReports->selectedItems().first(), frm->tvReports->topLevelItem(0));
     frm->btnReportClick();
+    QVERIFY(previewed.contains(QStringLiteral("Twin cable run")));
+    QVERIFY(previewed.contains(QStringLiteral("Socket outlet 13A"))); // the other plan too
+    QCOMPARE(frm->Node, frm->tvReports->topLevelItem(0));
     QVERIFY(prompts.shown.isEmpty());
-    QVERIFY(frm->Node == nullptr);
-    QVERIFY(!frm->dmReport.mtblReport.isOpen());
+
+    frm->tvReports->clearSelection();
+    previewed.clear();
+    frm->btnReportClick();
+    QVERIFY(previewed.isEmpty());
+    QCOMPARE(prompts.messages(), QStringList{"Choose what the report covers under Report Selection (All Plans, the "
+                                             "selected plan or the selected section), then click Report."});
 }
 
 // A template that is not installed is an error the user sees; the report data are closed.

@@ -91,22 +91,23 @@ void TestMainReports::reportsWindowOpensOnTheProject()
 void TestMainReports::planExports_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("extension");
     QTest::newRow("jpeg") << "acExportJpeg"
-                          << "BOQ Test.jpg";
+                          << ".jpg";
     QTest::newRow("pdf") << "acExportPdf"
-                         << "BOQ Test.pdf";
+                         << ".pdf";
 }
 
-// The exporter's dialog offers the project's name in the exports folder; the file is written and
+// The exporter's dialog offers the project's and the open plan's names in the exports folder; the file is written and
 // the stored picture cleared.
 void TestMainReports::planExports()
 {
     QFETCH(QString, action);
-    QFETCH(QString, file);
+    QFETCH(QString, extension);
 
     ScriptedPrompts prompts;
     auto w = openWindow();
+    const QString file = QStringLiteral("BOQ Test - ") + w->controls().dbluPlan->currentText() + extension;
     w->pages().planView->setImage(ReportFixture::planPicture(800, 600));
     QString preset;
     onNextModal<ReportExportDialog>([&](ReportExportDialog *d) {
@@ -114,8 +115,8 @@ void TestMainReports::planExports()
         d->accept();
     });
     w->runCommand(w->findChild<QAction *>(action));
-    QCOMPARE(prompts.messages(), QStringList());
     const QString path = w->folders().ExportDir + QLatin1Char('/') + file;
+    QCOMPARE(prompts.messages(), QStringList{"Exported to " + QDir::toNativeSeparators(path)});
     QCOMPARE(preset, path);
     QVERIFY(QFileInfo(path).size() > 0);
     QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From Plans Where IMGEXPORT Is Not Null")).toInt(), 0);

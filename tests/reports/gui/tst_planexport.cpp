@@ -9,7 +9,7 @@
 #include <QtTest>
 
 // The plan exported as JPEG or PDF through the "JpgPdf" template: the file beside the other
-// exports named after the project, the picture on the page, and IMGEXPORT cleared after every
+// exports named after the project and the plan, the picture on the page, and IMGEXPORT cleared after every
 // export, a failed one too.
 class TestPlanExport : public QObject
 {
@@ -25,6 +25,8 @@ private slots:
     void failuresClearThePicture_data();
     void failuresClearThePicture();
     void noProjectOpen();
+    void plansDoNotOverwriteEachOther_data();
+    void plansDoNotOverwriteEachOther();
 
 private:
     bool pictureCleared() const;
@@ -71,9 +73,10 @@ void TestPlanExport::exportWritesTheFile_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QSize>("plan");
     QTest::addColumn<QString>("file");
-    QTest::newRow("pdf") << int(ExportFormat::Pdf) << QSize(1500, 1000) << "BOQ Test.pdf";
-    QTest::newRow("jpeg") << int(ExportFormat::Jpeg) << QSize(1500, 1000) << "BOQ Test.jpg";
-    QTest::newRow("jpeg, portrait plan") << int(ExportFormat::Jpeg) << QSize(1000, 1500) << "BOQ Test.jpg";
+    QTest::newRow("pdf") << int(ExportFormat::Pdf) << QSize(1500, 1000) << "BOQ Test - Ground Floor.pdf";
+    QTest::newRow("jpeg") << int(ExportFormat::Jpeg) << QSize(1500, 1000) << "BOQ Test - Ground Floor.jpg";
+    QTest::newRow("jpeg, portrait plan") << int(ExportFormat::Jpeg) << QSize(1000, 1500)
+                                         << "BOQ Test - Ground Floor.jpg";
 }
 
 // The page shows the plan fitted: the JPEG (an A4 page at 150 dpi) in the plan's orientation,
@@ -174,6 +177,47 @@ void TestPlanExport::noProjectOpen()
         *m_plan, m_folders, ExportFormat::Jpeg, [&] { return ++rendered, QImage(); }, nullptr, false);
     QCOMPARE(prompts.messages(), QStringList{"[Open] or start a [New] project first"});
     QCOMPARE(rendered, 0);
+}
+
+void TestPlanExport::plansDoNotOverwriteEachOther_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("No keeps the file") << false;
+    QTest::newRow("Yes replaces it") << true;
+}
+
+// Two plans of one project go to two files; exporting a plan again asks before its file is
+// replaced, and No leaves it as it was.
+void TestPlanExport::plansDoNotOverwriteEachOther()
+{
+    QFETCH(bool, replace);
+    const auto exportPlan = [&](int planId, ScriptedPrompts &prompts) {
+        m_plan->FPlanID = planId;
+        return ExportPlanToJpegPdf(
+            *m_plan, m_folders, ExportFormat::Jpeg, [] { return ReportFixture::planPicture(300, 200); }, nullptr,
+            false);
+    };
+    const QString ground = m_folders.ExportDir + QStringLiteral("/BOQ Test - Ground Floor.jpg");
+    const QString first = m_folders.ExportDir + QStringLiteral("/BOQ Test - First Floor.jpg");
+    {
+        ScriptedPrompts prompts;
+        QCOMPARE(exportPlan(ReportFixture::kPlanGround, prompts), QStringList{ground});
+        QCOMPARE(exportPlan(ReportFixture::kPlanFirst, prompts), QStringList{first});
+        QCOMPARE(prompts.messages(), QStringList());
+    }
+    QFile mark(ground);
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    mark.write("kept");
+    mark.close();
+
+    ScriptedPrompts prompts;
+    prompts.answer(replace ? Prompts::Answer::Yes : Prompts::Answer::No);
+    QCOMPARE(exportPlan(ReportFixture::kPlanGround, prompts), replace ? QStringList{ground} : QStringList());
+    QCOMPARE(prompts.messages(), QStringList{QDir::toNativeSeparators(ground) +
+                                             QStringLiteral(" already exists.\rDo you want to replace it?")});
+    QCOMPARE(prompts.shown.first().buttons, Prompts::Buttons::YesNo);
+    QCOMPARE(QFileInfo(ground).size() == 4, !replace);
+    QVERIFY(pictureCleared());
 }
 
 QTEST_MAIN(TestPlanExport)
