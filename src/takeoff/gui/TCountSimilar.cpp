@@ -6,6 +6,7 @@
 #include "PlanObjects.h"
 #include "PlanView.h"
 #include "Prompts.h"
+#include "ShapeGeometry.h"
 #include "TdmPlan.h"
 #include "TfrmMain.h"
 
@@ -135,11 +136,11 @@ void TCountSimilar::createPanel()
     m_bar->setMaximumWidth(160);
     m_bar->setTextVisible(false);
     h->addWidget(m_bar);
-    m_stricter = new QToolButton(m_panel);
-    m_stricter->setObjectName(QStringLiteral("btnSimilarStricter"));
-    m_stricter->setText(QStringLiteral("Stricter"));
-    m_stricter->setToolTip(QStringLiteral("Propose only symbols closer to the one boxed"));
-    h->addWidget(m_stricter);
+    m_looser = new QToolButton(m_panel);
+    m_looser->setObjectName(QStringLiteral("btnSimilarLooser"));
+    m_looser->setText(QStringLiteral("Looser"));
+    m_looser->setToolTip(QStringLiteral("Propose also symbols less like the one boxed"));
+    h->addWidget(m_looser);
     m_slider = new QSlider(Qt::Horizontal, m_panel);
     m_slider->setObjectName(QStringLiteral("slSimilarThreshold"));
     // Left is looser, right stricter, as the buttons either side say.
@@ -148,11 +149,11 @@ void TCountSimilar::createPanel()
     m_slider->setFixedWidth(140);
     m_slider->setToolTip(QStringLiteral("How similar a symbol must be to be proposed"));
     h->addWidget(m_slider);
-    m_looser = new QToolButton(m_panel);
-    m_looser->setObjectName(QStringLiteral("btnSimilarLooser"));
-    m_looser->setText(QStringLiteral("Looser"));
-    m_looser->setToolTip(QStringLiteral("Propose also symbols less like the one boxed"));
-    h->insertWidget(h->indexOf(m_stricter), m_looser);
+    m_stricter = new QToolButton(m_panel);
+    m_stricter->setObjectName(QStringLiteral("btnSimilarStricter"));
+    m_stricter->setText(QStringLiteral("Stricter"));
+    m_stricter->setToolTip(QStringLiteral("Propose only symbols closer to the one boxed"));
+    h->addWidget(m_stricter);
     m_percent = new QLabel(m_panel);
     m_percent->setObjectName(QStringLiteral("lblSimilarThreshold"));
     m_percent->setMinimumWidth(40);
@@ -510,10 +511,15 @@ int TCountSimilar::accept()
     const auto endUpdate = qScopeGuard([view] { view->endUpdate(); });
     QString failure;
     try {
-        // Every marker where a click on the symbol's centre would put it, all in one action.
+        // A marker's press point is its top-left corner: pressed half a marker up and left of
+        // the symbol's centre, each marker is drawn on its symbol. All in one action.
+        const QSize marker =
+            MakeCircleGeometry(QPointF(), measuring.host().calibration().FCircleSize, t.zoomPercent(), t.origin())
+                .box.size();
+        const QPointF half(marker.width() / 2.0, marker.height() / 2.0);
         dm.WriteAction([&] {
             for (const Similar::Match &m : std::as_const(chosen))
-                measuring.MakeCircle(t.imageToView(m.centre()));
+                measuring.MakeCircle(t.imageToView(m.centre()) - half);
         });
     } catch (const AbortOperation &) {
         failure = QStringLiteral("-");
@@ -644,7 +650,8 @@ void TCountSimilar::paintOverlay(QPainter &painter, const QRect &exposed)
     if (m_state == State::Proposing) {
         const double threshold = this->threshold() / 100.0;
         QPen proposed(kProposed, 2, Qt::DashLine);
-        QPen leftOut(kLeftOut, 1, Qt::DotLine);
+        QPen leftOut(kLeftOut, 1, Qt::DashLine);
+        QPen crossOut(kLeftOut, 2);
         for (int i = 0; i < m_matches.size(); ++i) {
             const Similar::Match &m = m_matches[i];
             if (m.score + 1e-9 < threshold)
@@ -658,6 +665,7 @@ void TCountSimilar::paintOverlay(QPainter &painter, const QRect &exposed)
             if (m_left.contains(i)) {
                 painter.setPen(leftOut);
                 painter.drawRect(r);
+                painter.setPen(crossOut);
                 painter.drawLine(r.topLeft(), r.bottomRight());
                 painter.drawLine(r.topRight(), r.bottomLeft());
             } else {

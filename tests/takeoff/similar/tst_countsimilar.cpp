@@ -34,7 +34,8 @@ const QString kItem = QStringLiteral("Socket, one outlet");
 struct Row {
     int shapeType = 0;
     QString qty, description;
-    QPointF at;
+    QPointF at;     // the press point: the marker's top-left corner, image pixels
+    QPointF centre; // where the marker is drawn about
 };
 
 // The PlanItem rows with the group row of each, read back from the database.
@@ -42,7 +43,8 @@ QList<Row> storedItems()
 {
     QList<Row> rows;
     QSqlQuery q = Db::exec(QStringLiteral(
-        "Select i.ShapeType, g.Qty, g.Description, i.PositionX, i.PositionY, g.ShapeType, i.Qty, i.Description "
+        "Select i.ShapeType, g.Qty, g.Description, i.PositionX, i.PositionY, g.ShapeType, i.Qty, i.Description, "
+        "i.Width, i.Height "
         "From PlanItem i Join PlanItemGroup g On g.ItemID = i.ID And g.Project = i.Project And g.PlanID = i.PlanID "
         "And g.SectionID = i.SectionID Order By i.ID"));
     while (q.next()) {
@@ -51,6 +53,7 @@ QList<Row> storedItems()
         r.qty = Decimal::fromVariant(q.value(1)).toString(4);
         r.description = q.value(2).toString();
         r.at = QPointF(q.value(3).toDouble(), q.value(4).toDouble());
+        r.centre = r.at + QPointF(q.value(8).toDouble(), q.value(9).toDouble()) / 2;
         // Item and group agree.
         if (q.value(5).toInt() != r.shapeType || Decimal::fromVariant(q.value(6)).toString(4) != r.qty ||
             q.value(7).toString() != r.description)
@@ -127,7 +130,10 @@ private:
         return out;
     }
     // Each stored marker stands on one socket, and each socket in `expected` has one.
-    void verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected);
+    // One marker on each socket: drawn about the socket's centre when Count Similar placed it,
+    // pressed on it when placed by hand (`byHand`).
+    void verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected,
+                            const QList<QPointF> &byHand = {});
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<TestDatabase> m_db;
@@ -228,17 +234,24 @@ void TestCountSimilar::searchBoxedSymbol()
     QCOMPARE(cs->state(), TCountSimilar::State::Proposing);
 }
 
-void TestCountSimilar::verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected)
+void TestCountSimilar::verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected,
+                                          const QList<QPointF> &byHand)
 {
     QCOMPARE(rows.size(), expected.size());
     QList<bool> taken(expected.size(), false);
     for (const Row &r : rows) {
-        // The marker's press point is the symbol's centre, to the pixel.
+        // The marker stands on the symbol's centre, to the pixel.
         int hit = -1;
-        for (int i = 0; i < expected.size(); ++i)
-            if (std::hypot(expected[i].x() - r.at.x(), expected[i].y() - r.at.y()) <= 2.5)
+        for (int i = 0; i < expected.size(); ++i) {
+            const QPointF on = byHand.contains(expected[i]) ? r.at : r.centre;
+            if (std::hypot(expected[i].x() - on.x(), expected[i].y() - on.y()) <= 2.5)
                 hit = i;
-        QVERIFY2(hit >= 0, qPrintable(QStringLiteral("%1,%2").arg(r.at.x()).arg(r.at.y())));
+        }
+        QVERIFY2(hit >= 0, qPrintable(QStringLiteral("%1,%2 drawn about %3,%4")
+                                          .arg(r.at.x())
+                                          .arg(r.at.y())
+                                          .arg(r.centre.x())
+                                          .arg(r.centre.y())));
         QVERIFY(!taken[hit]);
         taken[hit] = true;
     }
@@ -403,7 +416,7 @@ void TestCountSimilar::countedAlreadyNotProposed()
     for (const Row &r : storedItems())
         if (r.description == kItem)
             ours << r;
-    verifyOnePerSocket(ours, all);
+    verifyOnePerSocket(ours, all, {all[2], all[3]});
     QCOMPARE(countOf("PlanItem"), all.size() + 1);
 }
 
