@@ -51,7 +51,8 @@ void TDataModuleChkSQL::Chk_SQL_Version()
 
 void TDataModuleChkSQL::Chk_SQL_QVX_Version()
 {
-    check(QStringLiteral("SQLQVXVER"), 3, programFolder() + QStringLiteral("/UpdateSQLQVX"));
+    // Version 4 numbers paths and areas from a sequence that several seats share.
+    check(QStringLiteral("SQLQVXVER"), 4, programFolder() + QStringLiteral("/UpdateSQLQVX"));
 }
 
 void TDataModuleChkSQL::Chk_SQL_Kwq_Version()

@@ -80,9 +80,14 @@ void TestChkSQL::outcomes_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("launched");
     QTest::newRow("up to date") << QStringList{"Recreate Table SQLQVXVER (VER_ID Integer)",
-                                               "Insert Into SQLQVXVER Values (1)", "Insert Into SQLQVXVER Values (3)",
+                                               "Insert Into SQLQVXVER Values (1)", "Insert Into SQLQVXVER Values (4)",
                                                "Grant Select On SQLQVXVER To Role ESTIMATOR"}
                                 << QStringList{} << false;
+    // Without the shared numbering of paths and areas two seats on one plan would mix objects.
+    QTest::newRow("before the shared object numbers")
+        << QStringList{"Recreate Table SQLQVXVER (VER_ID Integer)", "Insert Into SQLQVXVER Values (3)",
+                       "Grant Select On SQLQVXVER To Role ESTIMATOR"}
+        << QStringList{"SQL Requires Updating\rSQLUpdate will launch & run when you click OK"} << true;
     QTest::newRow("empty table") << QStringList{"Recreate Table SQLQVXVER (VER_ID Integer)",
                                                 "Grant Select On SQLQVXVER To Role ESTIMATOR"}
                                  << QStringList{"SQL Requires Updating\rSQLUpdate will launch & run when you click OK"}

@@ -106,7 +106,7 @@ void TestConnectionServer::connectsWithRoleToTheSameSchema()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString().trimmed(), m_user);
         QCOMPARE(q.value(1).toString().trimmed(), QStringLiteral("ESTIMATOR"));
-        QCOMPARE(Db::scalar("Select Max(Ver_ID) From SQLQVXVER").toInt(), 3);
+        QCOMPARE(Db::scalar("Select Max(Ver_ID) From SQLQVXVER").toInt(), 4);
         QVERIFY(Db::scalar("Select Count(*) From PlanSize").toInt() > 0);
         // The schema check finds the version it needs and says nothing.
         TDataModuleChkSQL chk;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TdmPlan.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -10,7 +12,6 @@
 #include <optional>
 
 class TfrmMain;
-class TdmPlan;
 class TVexaControl;
 
 // The main window's plans: importing drawings (image files and the PDF extractor's pages),
@@ -53,6 +54,8 @@ public:
     void SavePlan();
     // Whether the plan view still shows the image exactly as it was loaded or stored.
     bool imageUnchanged() const;
+    // The plan settings as this seat has them now, in the form the plan row keeps them.
+    TPlanSaveData currentSettings() const;
 
     // --- Plans, sections, items (TfrmMainPlans.cpp) --------------------------------------------
     void dbluPlanCloseUp();
@@ -102,5 +105,8 @@ private:
 
     TfrmMain &FMain;
     qint64 m_storedImageKey = 0;
+    // The plan row's settings as this seat read or last wrote them: a save writes only what
+    // differs, so a setting another seat stored meanwhile stays unless this seat changed it too.
+    TPlanSaveData m_storedSettings;
     QString m_importPage; // "Page 2 of 4" while the extractor's pages are imported
 };

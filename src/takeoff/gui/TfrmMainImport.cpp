@@ -170,8 +170,11 @@ bool TPlanCommands::importImageFile(const QString &file)
         return false;
     }
 
-    // 10. The new plan is current, with its first section.
+    // 10. The new plan is current, with its first section. Its row holds only the zoom so far:
+    // the next save writes the settings found on the way (Dpi, reduced, size and scale).
     imageStored();
+    m_storedSettings = TPlanSaveData();
+    m_storedSettings.ScreenScale = c.sbScale->value();
     FMain.FMultiLineObjCount = 0;
     d.SelectPlans(d.FProject);
     d.FPlanID = planId;

@@ -176,7 +176,8 @@ void TPlanCommands::OpenPlan(int planId)
     }
     // 3. The plan's own settings.
     d.FPlanID = planId;
-    FMain.FMultiLineObjCount = intOr(plans, QStringLiteral("NEXTMULTILINEID"), 0);
+    // Paths and areas take their numbers from the database as they are stored.
+    FMain.FMultiLineObjCount = 0;
     FRotation = int(std::lround(plans.asDouble(QStringLiteral("ROTATION"))));
     TStoredPlanSetting stored;
     stored.ScreenScale = plans.asDouble(QStringLiteral("SCREENSCALE"));
@@ -200,6 +201,7 @@ void TPlanCommands::OpenPlan(int planId)
     // compare with the sheet.
     if (sizeMessage && !view->image().isNull())
         prompts().information(*sizeMessage);
+    m_storedSettings = currentSettings();
     // 7. Its sections, the first one current.
     d.SelectPlanSections(d.FProject, planId);
     chooseCurrentSection();
@@ -226,16 +228,11 @@ bool TPlanCommands::AssignImageFieldToIPlan(const QByteArray &blob)
     return false;
 }
 
-void TPlanCommands::SavePlan()
+TPlanSaveData TPlanCommands::currentSettings() const
 {
-    TdmPlan &d = dm();
-    if (d.FProject.isEmpty() || d.FPlanID <= 0)
-        return;
-    const Db::BusyScope busy;
     const TfrmMain::TControls &c = FMain.controls();
     const TPlanCalibration &cal = FMain.FCalibration;
     TPlanSaveData data;
-    data.NextMultiLineID = FMain.FMultiLineObjCount;
     data.ScreenScale = c.sbScale->value();
     data.Rotation = FRotation;
     data.Calibrated = cal.FCalibratedX && cal.FCalibratedY;
@@ -246,6 +243,16 @@ void TPlanCommands::SavePlan()
     data.DrawingScale = c.edDrawingScale->currentIndex();
     data.DrawingSize = c.edDrawingSize->currentIndex();
     data.Dpi = cal.FDpi;
+    return data;
+}
+
+void TPlanCommands::SavePlan()
+{
+    TdmPlan &d = dm();
+    if (d.FProject.isEmpty() || d.FPlanID <= 0)
+        return;
+    const Db::BusyScope busy;
+    const TPlanSaveData data = currentSettings();
     // An image that did not change since it was loaded is neither compressed nor written again.
     const QImage &shown = FMain.pages().planView->image();
     std::optional<QByteArray> image;
@@ -254,7 +261,8 @@ void TPlanCommands::SavePlan()
         if (blob.size() > 500)
             image = std::move(blob);
     }
-    d.savePlan(d.FPlanID, data, image ? &*image : nullptr);
+    d.savePlan(d.FPlanID, data, m_storedSettings, image ? &*image : nullptr);
+    m_storedSettings = data;
     if (image)
         imageStored();
 }

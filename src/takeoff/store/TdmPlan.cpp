@@ -235,6 +235,16 @@ int TdmPlan::GetNextPlanItemID()
     return q.value(QStringLiteral("GEN_ID")).toInt();
 }
 
+int TdmPlan::GetNextMultiLineID()
+{
+    // A sequence rather than a counter in the plan row: no row is locked, so seats measuring
+    // at once never wait for or conflict with each other, and a number is never handed out twice.
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT NEXT VALUE FOR PLANOBJ_NO_GEN FROM RDB$DATABASE"));
+    if (!q.next())
+        throw AppError(QStringLiteral("No value from PLANOBJ_NO_GEN"));
+    return q.value(0).toInt();
+}
+
 QString TdmPlan::GetPartTOM(const QString &un)
 {
     return Db::scalar(QStringLiteral("Select TOM\nFrom Part\nWhere UN = :UN"), {{QStringLiteral("UN"), un}}).toString();
@@ -523,33 +533,46 @@ QByteArray TdmPlan::readPlanImage(int planId)
     return q.next() ? q.value(0).toByteArray() : QByteArray();
 }
 
-void TdmPlan::savePlan(int planId, const TPlanSaveData &data, const QByteArray *image)
+bool TdmPlan::savePlan(int planId, const TPlanSaveData &data, const TPlanSaveData &stored, const QByteArray *image)
 {
-    QString sql = QStringLiteral("Update Plans Set NEXTMULTILINEID = :NextMultiLineID, SCREENSCALE = :ScreenScale, "
-                                 "ROTATION = :Rotation, CALIBRATED = :Calibrated, RESIZED = :Resized, "
-                                 "DRAWINGSCALE = :DrawingScale, DRAWINGSIZE = :DrawingSize, DPI = :Dpi");
-    QVariantMap p{{QStringLiteral("Project"), FProject},
-                  {QStringLiteral("ID"), planId},
-                  {QStringLiteral("NextMultiLineID"), data.NextMultiLineID},
-                  {QStringLiteral("ScreenScale"), data.ScreenScale},
-                  {QStringLiteral("Rotation"), data.Rotation},
-                  {QStringLiteral("Calibrated"), data.Calibrated ? 1 : 0},
-                  {QStringLiteral("Resized"), data.Resized ? 1 : 0},
-                  {QStringLiteral("DrawingScale"), data.DrawingScale},
-                  {QStringLiteral("DrawingSize"), data.DrawingSize},
-                  {QStringLiteral("Dpi"), data.Dpi}};
-    if (data.Calibrated) {
-        sql += QStringLiteral(", CALIBRATIONFACTORX = :X, CALIBRATIONFACTORY = :Y, CALIBRATIONFACTORXY = :XY");
-        p.insert(QStringLiteral("X"), Decimal::fromDouble(data.CalibrationFactorX).toVariant());
-        p.insert(QStringLiteral("Y"), Decimal::fromDouble(data.CalibrationFactorY).toVariant());
-        p.insert(QStringLiteral("XY"), Decimal::fromDouble(data.CalibrationFactorXY).toVariant());
+    QStringList set;
+    QVariantMap p{{QStringLiteral("Project"), FProject}, {QStringLiteral("ID"), planId}};
+    const auto column = [&](const char *name, const QVariant &value) {
+        const QString column = QString::fromLatin1(name);
+        set << column + QStringLiteral(" = :") + column;
+        p.insert(column, value);
+    };
+    if (data.ScreenScale != stored.ScreenScale)
+        column("SCREENSCALE", data.ScreenScale);
+    if (data.Rotation != stored.Rotation)
+        column("ROTATION", data.Rotation);
+    if (!data.sameCalibration(stored)) {
+        column("CALIBRATED", data.Calibrated ? 1 : 0);
+        // Not calibrated: the stored factors stay.
+        if (data.Calibrated) {
+            column("CALIBRATIONFACTORX", Decimal::fromDouble(data.CalibrationFactorX).toVariant());
+            column("CALIBRATIONFACTORY", Decimal::fromDouble(data.CalibrationFactorY).toVariant());
+            column("CALIBRATIONFACTORXY", Decimal::fromDouble(data.CalibrationFactorXY).toVariant());
+        }
     }
-    if (image) {
-        sql += QStringLiteral(", IMG = :Img");
-        p.insert(QStringLiteral("Img"), *image);
-    }
-    sql += QStringLiteral(" Where Project = :Project And ID = :ID");
-    Db::writeStep([&] { Db::exec(sql, p); });
+    if (data.Resized != stored.Resized)
+        column("RESIZED", data.Resized ? 1 : 0);
+    if (data.DrawingScale != stored.DrawingScale)
+        column("DRAWINGSCALE", data.DrawingScale);
+    if (data.DrawingSize != stored.DrawingSize)
+        column("DRAWINGSIZE", data.DrawingSize);
+    if (data.Dpi != stored.Dpi)
+        column("DPI", data.Dpi);
+    if (image)
+        column("IMG", *image);
+    if (set.isEmpty())
+        return false;
+    Db::writeStep([&] {
+        Db::exec(QStringLiteral("Update Plans Set %1 Where Project = :Project And ID = :ID")
+                     .arg(set.join(QStringLiteral(", "))),
+                 p);
+    });
+    return true;
 }
 
 void TdmPlan::renamePlan(int planId, const QString &description)
@@ -652,6 +675,48 @@ void TdmPlan::ReloadSectionLists()
         } catch (const std::exception &) {
         }
     }
+}
+
+bool TdmPlan::SectionDiffersFromDatabase()
+{
+    if (!qryDetail.isOpen() || !qryItemGroup.isOpen())
+        return false;
+    QSqlQuery q = Db::exec(
+        QStringLiteral("Select (Select Count(*) From PlanItem Where Project = :Project And PlanID = :PlanID And "
+                       "SectionID = :SectionID), (Select Coalesce(Sum(ID), 0) From PlanItem Where Project = :Project "
+                       "And PlanID = :PlanID And SectionID = :SectionID), (Select Coalesce(Sum(Qty), 0) From "
+                       "PlanItem Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID), (Select "
+                       "Count(*) From PlanItemGroup Where Project = :Project And PlanID = :PlanID And SectionID = "
+                       ":SectionID And Coalesce(IsRemovedArea, 0) <> 1), (Select Coalesce(Sum(ID), 0) From "
+                       "PlanItemGroup Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID And "
+                       "Coalesce(IsRemovedArea, 0) <> 1) From RDB$DATABASE"),
+        scope());
+    if (!q.next())
+        return false;
+    // The lists as this seat holds them. A group's quantity is left out: this seat's own path
+    // writes it row by row without reading the list again.
+    const auto sums = [](Dataset &ds, bool withQty) {
+        struct {
+            int count = 0;
+            qint64 ids = 0;
+            Decimal qty;
+        } s;
+        const int keep = ds.recNo();
+        for (bool row = ds.first(); row; row = ds.next()) {
+            ++s.count;
+            s.ids += ds.asInt(QStringLiteral("ID"));
+            if (withQty && !ds.isNull(QStringLiteral("QTY")))
+                s.qty = s.qty + ds.asDecimal(QStringLiteral("QTY"));
+        }
+        if (keep >= 0)
+            ds.setRecNo(keep);
+        return s;
+    };
+    const auto items = sums(qryDetail, true);
+    const auto groups = sums(qryItemGroup, false);
+    return items.count != q.value(0).toInt() || items.ids != q.value(1).toLongLong() ||
+           items.qty.toString(4) != Decimal::fromVariant(q.value(2)).toString(4) ||
+           groups.count != q.value(3).toInt() || groups.ids != q.value(4).toLongLong();
 }
 
 void TdmPlan::CloseAll()

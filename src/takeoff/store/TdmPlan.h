@@ -48,9 +48,8 @@ struct TAreaResult {
     Decimal ParentQtyAtStart;   // the parent's quantity when the cut-out began
 };
 
-// What a plan save writes into its Plans row besides the image.
+// The plan settings a Plans row holds besides the image.
 struct TPlanSaveData {
-    int NextMultiLineID = 0;
     int ScreenScale = 100; // zoom percentage
     int Rotation = 0;
     // The factors are written only when both axes are calibrated; otherwise the stored ones stay.
@@ -62,6 +61,15 @@ struct TPlanSaveData {
     int DrawingScale = -1; // list positions, -1 for none
     int DrawingSize = -1;
     int Dpi = 0;
+
+    // The calibration as the row keeps it: the factors count only when both axes are calibrated.
+    bool sameCalibration(const TPlanSaveData &o) const
+    {
+        return Calibrated == o.Calibrated &&
+               (!Calibrated || (CalibrationFactorX == o.CalibrationFactorX &&
+                                CalibrationFactorY == o.CalibrationFactorY &&
+                                CalibrationFactorXY == o.CalibrationFactorXY));
+    }
 };
 
 // The take-off data module: the current project, plan and section, and the datasets the main
@@ -98,6 +106,9 @@ public:
 
     // The next PlanItem ID from its sequence.
     int GetNextPlanItemID();
+    // A new number for a path or area (PlanItem.MULTILINEID, PlanItemGroup.OBJID) from the
+    // sequence all seats share: no other seat, on this plan or any other, gets it.
+    int GetNextMultiLineID();
     // A component part's unit of measure (empty when the part is gone).
     QString GetPartTOM(const QString &un);
 
@@ -131,8 +142,10 @@ public:
     int insertPlan(const QString &description, int screenScale, const QByteArray &image);
     // The stored image of a plan of the open project (empty when it has none).
     QByteArray readPlanImage(int planId);
-    // The plan's settings, and its image when `image` is given.
-    void savePlan(int planId, const TPlanSaveData &data, const QByteArray *image);
+    // The plan's settings that differ from `stored` (what the row held when this seat read or
+    // last wrote it), and its image when `image` is given; the other columns keep what other
+    // seats wrote meanwhile. Returns whether anything was written.
+    bool savePlan(int planId, const TPlanSaveData &data, const TPlanSaveData &stored, const QByteArray *image);
     void renamePlan(int planId, const QString &description);
     // The plan with its sections, groups, items and assembly rows.
     void deletePlan(int planId);
@@ -163,6 +176,10 @@ public:
     }
     // Reads the section's item, group and assembly lists again, dropping unwritten changes.
     void ReloadSectionLists();
+    // Whether the database holds other items or objects for the current section than the
+    // item and group lists (their keys and the items' quantities): another seat stored,
+    // changed or deleted something there since the lists were read.
+    bool SectionDiffersFromDatabase();
 
 private:
     void openDataset(Dataset &ds, const QString &errorText);

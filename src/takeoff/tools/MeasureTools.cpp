@@ -39,7 +39,8 @@ void TPathTool::chosen()
 {
     m.m_end.reset();
     m.host().setCrossCursor(true);
-    m.host().setMultiLineObjCount(m.host().multiLineObjCount() + 1);
+    // A new object: its number comes from the database with its first segment.
+    m.host().setMultiLineObjCount(0);
 }
 
 void TPathTool::release(QPointF start, QPointF end, double pixels)
@@ -60,7 +61,8 @@ void TAreaTool::chosen()
     m.m_areaStart.reset();
     m.m_end.reset();
     m.host().setCrossCursor(true);
-    m.host().setMultiLineObjCount(m.host().multiLineObjCount() + 1);
+    // A new object: its number comes from the database with its first segment.
+    m.host().setMultiLineObjCount(0);
 }
 
 void TAreaTool::press(const TPlanPoint &p)

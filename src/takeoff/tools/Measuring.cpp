@@ -238,7 +238,7 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
     const int id = dm.GetNextPlanItemID();
     const TTool kind = tool() == TTool::Path || tool() == TTool::Area ? tool() : TTool::Line;
     const int shapeType = toolShapeType(kind);
-    const int multiLineId = kind == TTool::Line ? 0 : m_host.multiLineObjCount();
+    int multiLineId = kind == TTool::Line ? 0 : m_host.multiLineObjCount();
     const TItemAttributes a = itemAttributes(e.source, shapeType, id);
     const TRemoveArea cut = m_host.removeArea();
 
@@ -273,6 +273,10 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
     // The segment, its kit rows, its object's group and the object's quantity so far are one
     // action: a session that ends between two clicks keeps what was measured up to then.
     dm.WriteAction([&] {
+        // The first segment of a path or area numbers it in the same transaction, so a number
+        // is only kept with what was stored under it.
+        if (kind != TTool::Line && multiLineId == 0)
+            item.MultiLineID = multiLineId = dm.GetNextMultiLineID();
         StoreTakeoffItem(dm, item, [&] { return m_host.storeKitComponents(item.KitID, id, multiLineId, item.Qty); });
         if (kind == TTool::Path) {
             dm.WriteObjectQuantity(multiLineId, toolControlName(TTool::Path));
@@ -281,6 +285,9 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
             dm.WriteObjectQuantity(multiLineId, toolControlName(TTool::Area), &r);
         }
     });
+
+    if (kind != TTool::Line)
+        m_host.setMultiLineObjCount(multiLineId);
 
     auto *line = new TVexaLine;
     objects.FLines.Add(line);
@@ -398,6 +405,15 @@ void TMeasuring::populate(bool area)
     TdmPlan &dm = m_host.plan();
     if (!dm.qryDetail.isOpen())
         return;
+    const int objId = m_host.multiLineObjCount();
+    if (objId > 0) {
+        // The object this seat drew, by its number: the list's last row may be another seat's.
+        const QString name = toolControlName(area ? TTool::Area : TTool::Path);
+        const TAreaResult r = area ? areaSoFar() : TAreaResult();
+        dm.WriteAction([&] { dm.WriteObjectQuantity(objId, name, area ? &r : nullptr); });
+        dm.SelectPlanItemGroups(dm.FProject, dm.FPlanID, dm.FPlanSectionID);
+        return;
+    }
     if (dm.qryDetail.last()) {
         const QVariant multi = dm.qryDetail.value(QStringLiteral("MULTILINEID"));
         // Nothing of this object was stored; the last item is another path's or area's.

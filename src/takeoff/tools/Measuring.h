@@ -69,7 +69,8 @@ public:
     virtual TItemEntry itemEntry() const = 0;
     virtual bool projectOpen() const;
 
-    // FMultiLineObjCount: the number of the path or area being drawn (kept with the plan).
+    // FMultiLineObjCount: the number of the path or area being drawn; 0 until its first segment
+    // is stored, which takes a number no other seat gets.
     virtual int multiLineObjCount() const = 0;
     virtual void setMultiLineObjCount(int count) = 0;
     // The cut-out mode.

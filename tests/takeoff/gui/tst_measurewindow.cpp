@@ -594,31 +594,36 @@ void TestMeasureWindow::measuringWithTheButtons()
     emit c.cbColour->colourChosen(QColor(Qt::red));
 
     clickButton(c.rbPath);
-    QCOMPARE(m_w->FMultiLineObjCount, 5);
+    QCOMPARE(m_w->FMultiLineObjCount, 0); // numbered by the database with its first segment
     click(QPoint(100, 100));
     click(QPoint(300, 100));
     click(QPoint(300, 250));
+    const int path = m_w->FMultiLineObjCount;
+    QVERIFY(path > 0);
     QCOMPARE(m_w->FStartPoint, QPointF(300, 250));
     // Moving to the Area button ends the path and starts an area.
     m_prompts->answer(Prompts::Answer::Yes);
     clickButton(c.rbArea);
     QCOMPARE(m_w->measuring()->tool(), TTool::Area);
-    QCOMPARE(m_w->FMultiLineObjCount, 6);
+    QCOMPARE(m_w->FMultiLineObjCount, 0);
     QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Order By ID")), QStringList{"350.0000"});
     for (const QPoint &p : {QPoint(400, 100), QPoint(500, 100), QPoint(500, 200), QPoint(400, 200)})
         click(p);
     // A click on the selected Area button ends this area and starts another.
     m_prompts->answer(Prompts::Answer::Yes);
+    const int area = m_w->FMultiLineObjCount;
+    QVERIFY(area > path);
     clickButton(c.rbArea);
-    QCOMPARE(m_w->FMultiLineObjCount, 7);
+    QCOMPARE(m_w->FMultiLineObjCount, 0);
     QCOMPARE(m_w->measuring()->areaPoints().count(), 0);
     for (const QPoint &p : {QPoint(600, 100), QPoint(700, 100), QPoint(700, 150)})
         click(p);
+    QVERIFY(m_w->FMultiLineObjCount > area);
     // A right press on the plan ends it and starts the next.
     m_prompts->answer(Prompts::Answer::Yes);
     press(QPoint(650, 450), Qt::RightButton);
     release(QPoint(650, 450), Qt::RightButton);
-    QCOMPARE(m_w->FMultiLineObjCount, 8);
+    QCOMPARE(m_w->FMultiLineObjCount, 0);
     QVERIFY(c.rbArea->isChecked());
     clickButton(c.rbOff);
     QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Order By ID")),

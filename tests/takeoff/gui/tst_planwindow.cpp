@@ -148,6 +148,8 @@ private slots:
     void reopenedCalibratedPlan_data();
     void reopenedCalibratedPlan();
     void closingUnchangedKeepsTheStoredImage();
+    void seatsKeepEachOthersPlanSettings_data();
+    void seatsKeepEachOthersPlanSettings();
     void planAndSectionCommands_data();
     void planAndSectionCommands();
     void sectionLoadRenumbersItems();
@@ -737,7 +739,8 @@ void tst_PlanWindow::reopenedCalibratedPlan()
         QCOMPARE(w->controls().lblCalibration->text(), QStringLiteral("Calibrated"));
         QCOMPARE(w->controls().sbScale->value(), 150);
         QCOMPARE(w->controls().sbDpi->value(), 200);
-        QCOMPARE(w->FMultiLineObjCount, 7);
+        // Paths and areas are numbered by the database as they are stored, not from the plan row.
+        QCOMPARE(w->FMultiLineObjCount, 0);
         QCOMPARE(w->controls().edDrawingSize->currentIndex(), resized ? -1 : 4);
         QCOMPARE(w->controls().edDrawingScale->currentIndex(), resized ? -1 : 4);
         QCOMPARE(w->controls().edDrawingSize->isEnabled(), !resized);
@@ -759,10 +762,8 @@ void tst_PlanWindow::closingUnchangedKeepsTheStoredImage()
     auto w = openWindow();
     QCOMPARE(w->pages().planView->image(), picture);
     QVERIFY(w->planCommands()->imageUnchanged());
-    w->FMultiLineObjCount = 12;
     w->CloseDetailSavePlan();
     QCOMPARE(Db::scalar("Select IMG From Plans Where ID = :ID", {{"ID", plan}}).toByteArray(), foreign);
-    QCOMPARE(count("Select NextMultiLineID From Plans Where ID = :ID", {{"ID", plan}}), 12);
 
     w->controls().dbluPlan->setKeyValue(plan);
     emit w->controls().dbluPlan->closeUp();
@@ -773,6 +774,70 @@ void tst_PlanWindow::closingUnchangedKeepsTheStoredImage()
     const QByteArray after = Db::scalar("Select IMG From Plans Where ID = :ID", {{"ID", plan}}).toByteArray();
     QVERIFY(after != foreign);
     QCOMPARE(storedPixels(after), rotatedByHand(picture, 180));
+}
+
+void tst_PlanWindow::seatsKeepEachOthersPlanSettings_data()
+{
+    // Two seats have the plan open; each may change something, then both close, A last.
+    // "calibrate": factors 2500/2400/2450 by hand; "zoom": 150 %; "dpi": 300; "rotate": 180 degrees.
+    QTest::addColumn<QString>("seatA");
+    QTest::addColumn<QString>("seatB");
+    QTest::addColumn<QString>("stored"); // CALIBRATED|X|Y|XY|SCREENSCALE|DPI|ROTATION after both closed
+    QTest::newRow("B calibrates, A only looks") << "" << "calibrate" << "1|2500.0000|2400.0000|2450.0000|100.00|96|0.00";
+    QTest::newRow("B zooms, A only looks") << "" << "zoom" << "0|0.0000|0.0000|0.0000|150.00|96|0.00";
+    QTest::newRow("B sets the resolution, A only looks") << "" << "dpi" << "0|0.0000|0.0000|0.0000|100.00|300|0.00";
+    QTest::newRow("B rotates, A only looks") << "" << "rotate" << "0|0.0000|0.0000|0.0000|100.00|96|180.00";
+    QTest::newRow("A zooms, B calibrates") << "zoom" << "calibrate" << "1|2500.0000|2400.0000|2450.0000|150.00|96|0.00";
+    QTest::newRow("A calibrates, B zooms") << "calibrate" << "zoom" << "1|2500.0000|2400.0000|2450.0000|150.00|96|0.00";
+    QTest::newRow("A rotates, B sets the resolution") << "rotate" << "dpi" << "0|0.0000|0.0000|0.0000|100.00|300|180.00";
+}
+
+// A seat that closes a plan writes only the settings it changed: it never puts back, from what it
+// read when it opened the plan, what another seat stored meanwhile (a calibration, the zoom, the
+// resolution, a turn with its image).
+void tst_PlanWindow::seatsKeepEachOthersPlanSettings()
+{
+    QFETCH(QString, seatA);
+    QFETCH(QString, seatB);
+    QFETCH(QString, stored);
+    const QImage original = drawing(370, 230);
+    const int plan = addPlan("Shared", original, {{"SCREENSCALE", 100}, {"DPI", 96}, {"CALIBRATED", 0}});
+    addSection(plan, "UnSpecified");
+    auto a = openWindow();
+    auto b = openWindow();
+    const auto change = [](TfrmMain &w, const QString &what) {
+        const TfrmMain::TControls &c = w.controls();
+        if (what == QLatin1String("calibrate")) {
+            TPlanCalibration &cal = w.FCalibration;
+            cal.FCalibrationFactorX = 2500;
+            cal.FCalibrationFactorY = 2400;
+            cal.FCalibrationFactorXY = 2450;
+            cal.FCalibratedX = cal.FCalibratedY = cal.FUseCalibration = true;
+        } else if (what == QLatin1String("zoom")) {
+            c.sbScale->setValue(150);
+        } else if (what == QLatin1String("dpi")) {
+            c.sbDpi->setValue(300);
+            QCOMPARE(w.FCalibration.FDpi, 300);
+        } else if (what == QLatin1String("rotate")) {
+            c.cbRotate->setCurrentText(QStringLiteral("180"));
+            emit c.cbRotate->activated(c.cbRotate->currentIndex());
+        }
+    };
+    change(*a, seatA);
+    change(*b, seatB);
+    b->CloseAllFiles();
+    a->CloseAllFiles();
+    QCOMPARE(Db::scalar("Select Calibrated || '|' || Coalesce(CalibrationFactorX, 0) || '|' || "
+                        "Coalesce(CalibrationFactorY, 0) || '|' || Coalesce(CalibrationFactorXY, 0) || '|' || "
+                        "ScreenScale || '|' || Dpi || '|' || Coalesce(Rotation, 0) From Plans Where ID = :ID",
+                        {{"ID", plan}})
+                 .toString(),
+             stored);
+    // The image matches the stored turn, whoever turned it.
+    const bool turned = seatA == QLatin1String("rotate") || seatB == QLatin1String("rotate");
+    QCOMPARE(storedPixels(Db::scalar("Select IMG From Plans Where ID = :ID", {{"ID", plan}}).toByteArray()),
+             turned ? rotatedByHand(original, 180) : original);
+    QCOMPARE(m_prompts->messages(), QStringList());
 }
 
 // --- Plans and sections ------------------------------------------------------------------------------

@@ -608,12 +608,17 @@ void TestMeasuring::zeroQuantityItemGoesWhole()
 
 void TestMeasuring::pathOfThreeClicks()
 {
-    m_host->multiLine = 6; // as loaded with the plan
+    // The database hands out the numbers: the next one is above every number it gave so far.
+    const int before = Db::scalar(QStringLiteral("SELECT NEXT VALUE FOR PLANOBJ_NO_GEN FROM RDB$DATABASE")).toInt();
+    m_host->multiLine = 6; // the last object's
     choose(TTool::Path);
-    QCOMPARE(m_host->multiLine, 7);
+    QCOMPARE(m_host->multiLine, 0); // not numbered until something of it is stored
     click(QPoint(100, 100));
     QVERIFY(items().isEmpty()); // the first click is a run of nothing
-    click(QPoint(300, 103));    // drawn level: the next run starts at (300, 100)
+    QCOMPARE(m_host->multiLine, 0);
+    click(QPoint(300, 103)); // drawn level: the next run starts at (300, 100)
+    const int number = m_host->multiLine;
+    QVERIFY2(number > before, qPrintable(QString::number(number)));
     QCOMPARE(m_measuring->startPoint(), QPointF(300, 100));
     click(QPoint(300, 250));
     // Each segment brings the path's length so far along with it, so a session that ends
@@ -631,18 +636,18 @@ void TestMeasuring::pathOfThreeClicks()
     QCOMPARE(dec(it[1]["QTY"]), QStringLiteral("150.0000"));
     for (const Row &r : it) {
         QCOMPARE(r["SHAPETYPE"].toInt(), 1);
-        QCOMPARE(r["MULTILINEID"].toInt(), 7);
+        QCOMPARE(r["MULTILINEID"].toInt(), number);
     }
     QList<Row> g = groups();
     QCOMPARE(g.size(), 1);
-    QCOMPARE(g[0]["OBJID"].toInt(), 7);
+    QCOMPARE(g[0]["OBJID"].toInt(), number);
     QCOMPARE(g[0]["ISMULTILINE"].toInt(), 1);
     QCOMPARE(g[0]["ITEMID"].toInt(), it[0]["ID"].toInt());
     QCOMPARE(dec(g[0]["QTY"]), QStringLiteral("350.0225"));
-    // The right press chose Off and the same tool again: a new path with the next number.
+    // The right press chose Off and the same tool again: a new path, numbered anew.
     QCOMPARE(m_host->selected, (QList<TTool>{TTool::Off, TTool::Path}));
     QCOMPARE(m_measuring->tool(), TTool::Path);
-    QCOMPARE(m_host->multiLine, 8);
+    QCOMPARE(m_host->multiLine, 0);
     QCOMPARE(m_measuring->endPoint(), QPointF(-1, -1));
 
     click(QPoint(100, 400));
@@ -650,7 +655,7 @@ void TestMeasuring::pathOfThreeClicks()
     rightPress(QPoint(800, 600));
     g = groups();
     QCOMPARE(g.size(), 2);
-    QCOMPARE(g[1]["OBJID"].toInt(), 8);
+    QVERIFY(g[1]["OBJID"].toInt() > number);
     QCOMPARE(dec(g[1]["QTY"]), QStringLiteral("100.0000"));
     QCOMPARE(dec(g[0]["QTY"]), QStringLiteral("350.0225"));
 }
@@ -753,12 +758,13 @@ void TestMeasuring::areaOfManyCorners()
 void TestMeasuring::switchingFromPathToArea()
 {
     choose(TTool::Path);
-    const int path = m_host->multiLine;
     click(QPoint(100, 100));
     click(QPoint(250, 100));
+    const int path = m_host->multiLine;
+    QVERIFY(path > 0);
     switchTo(TTool::Area);
     QCOMPARE(dec(groups().value(0)["QTY"]), QStringLiteral("150.0000"));
-    QCOMPARE(m_host->multiLine, path + 1);
+    QCOMPARE(m_host->multiLine, 0);
     // The area starts afresh: its first click draws nothing and its edges carry the new number.
     click(QPoint(400, 400));
     QCOMPARE(items().size(), 1);
@@ -767,7 +773,8 @@ void TestMeasuring::switchingFromPathToArea()
     switchTo(TTool::Off);
     const QList<Row> g = groups();
     QCOMPARE(g.size(), 2);
-    QCOMPARE(g[1]["OBJID"].toInt(), path + 1);
+    QVERIFY(g[1]["OBJID"].toInt() > path);
+    QCOMPARE(g[1]["OBJID"].toInt(), m_host->multiLine);
     QCOMPARE(dec(g[1]["QTY"]), QStringLiteral("5000.0000"));
     QCOMPARE(dec(g[0]["QTY"]), QStringLiteral("150.0000"));
 }

@@ -189,6 +189,8 @@ private slots:
     void upgradesOlderDatabase_data();
     void upgradesOlderDatabase();
     void completesAnInterruptedVersion();
+    void objectNumbersStartAboveStoredOnes_data();
+    void objectNumbersStartAboveStoredOnes();
     void nextPartNumber_data();
     void nextPartNumber();
     void copiesAssembly();
@@ -414,7 +416,7 @@ void TestUpdateSqlQvx::versionRowsAndPrivileges()
     QVERIFY2(c.isOpen(), qPrintable(c.error()));
 
     // One row per version, up to the thresholds the program and its siblings check.
-    const QMap<QString, int> thresholds = {{"SQLVER", 14}, {"SQLQVXVER", 3}, {"SQLKWQVER", 2}, {"SQLJXFVER", 1}};
+    const QMap<QString, int> thresholds = {{"SQLVER", 14}, {"SQLQVXVER", 4}, {"SQLKWQVER", 2}, {"SQLJXFVER", 1}};
     for (const SchemaUpdater::Module &m : SchemaUpdater::modules()) {
         QVERIFY2(m.latest >= thresholds.value(m.table), qPrintable(m.table));
         QStringList expected;
@@ -424,7 +426,7 @@ void TestUpdateSqlQvx::versionRowsAndPrivileges()
         QCOMPARE(c.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE APPLIED IS NULL OR DESCRIPTION IS NULL").arg(m.table)),
                  QStringLiteral("0"));
     }
-    QCOMPARE(c.value(QStringLiteral("SELECT COUNT(*) FROM SQLQVXVER WHERE VER_ID >= 3")), QStringLiteral("1"));
+    QCOMPARE(c.value(QStringLiteral("SELECT COUNT(*) FROM SQLQVXVER WHERE VER_ID >= 4")), QStringLiteral("1"));
 
     // Both roles hold every privilege on every table, procedure, sequence and exception.
     const QStringList roles = {"SUPERVISOR", "ESTIMATOR"};
@@ -589,12 +591,14 @@ void TestUpdateSqlQvx::upgradesOlderDatabase_data()
     QTest::addColumn<QStringList>("expectApplied");
 
     QTest::newRow("take-off at version 1")
-        << QStringList{"SQLQVXVER=1"} << QStringList{"SQLQVXVER 2: plan defaults", "SQLQVXVER 3: cutouts exports"};
+        << QStringList{"SQLQVXVER=1"}
+        << QStringList{"SQLQVXVER 2: plan defaults", "SQLQVXVER 3: cutouts exports", "SQLQVXVER 4: shared plans"};
     QTest::newRow("base before the defaults, no siblings")
         << QStringList{"SQLVER=9", "SQLQVXVER=0", "SQLKWQVER=0", "SQLJXFVER=0"}
         << QStringList{"SQLVER 10: defaults",   "SQLVER 11: settings",          "SQLVER 12: estimates",
                        "SQLVER 13: estimate markups", "SQLVER 14: search indexes", "SQLQVXVER 1: takeoff",
-                       "SQLQVXVER 2: plan defaults",  "SQLQVXVER 3: cutouts exports", "SQLKWQVER 1: enquiries appointments",
+                       "SQLQVXVER 2: plan defaults",  "SQLQVXVER 3: cutouts exports", "SQLQVXVER 4: shared plans",
+                       "SQLKWQVER 1: enquiries appointments",
                        "SQLKWQVER 2: equipment register", "SQLJXFVER 1: site locations invoicing"};
     QTest::newRow("version tables only")
         << QStringList{"SQLVER=0", "SQLQVXVER=0", "SQLKWQVER=0", "SQLJXFVER=0"} << QStringList{};
@@ -637,7 +641,7 @@ void TestUpdateSqlQvx::upgradesOlderDatabase()
     if (!expectApplied.isEmpty())
         QCOMPARE(updater.applied(), expectApplied);
     else
-        QCOMPARE(updater.applied().size(), 20);
+        QCOMPARE(updater.applied().size(), 21);
 
     Connection c(path);
     for (const SchemaUpdater::Module &m : SchemaUpdater::modules())
@@ -651,6 +655,59 @@ void TestUpdateSqlQvx::upgradesOlderDatabase()
         QCOMPARE(c.rows(QStringLiteral("SELECT ID, ISREMOVEDAREA, PARENTID FROM PLANITEM")), QStringList{"7|0|0"});
         QCOMPARE(c.rows(QStringLiteral("SELECT ITEMID, ISREMOVEDAREA, PARENTID FROM PLANITEMGROUP")), QStringList{"7|0|0"});
     }
+}
+
+void TestUpdateSqlQvx::objectNumbersStartAboveStoredOnes_data()
+{
+    // Where the highest number a database already holds lies; a new path or area must be
+    // numbered above it, or it would join that object.
+    QTest::addColumn<QString>("stored"); // statement run on the version 3 database
+    QTest::addColumn<int>("highest");
+    QTest::newRow("only a small number elsewhere") << QString() << 0;
+    QTest::newRow("a path's segment")
+        << "INSERT INTO PLANITEM (ID, PROJECT, PLANID, SECTIONID, MULTILINEID) VALUES (1, 'OLD', 1, 1, 41)" << 41;
+    QTest::newRow("an area's group")
+        << "INSERT INTO PLANITEMGROUP (PROJECT, PLANID, SECTIONID, OBJID) VALUES ('OLD', 1, 1, 57)" << 57;
+    QTest::newRow("a kit row") << "INSERT INTO PLANASS (PROJECT, PLANID, SECTIONID, OBJID) VALUES ('OLD', 1, 1, 58)"
+                               << 58;
+    QTest::newRow("a plan's counter")
+        << "INSERT INTO PLANS (PROJECT, DESCRIPTION, NEXTMULTILINEID) VALUES ('OLD', 'Ground', 63)" << 63;
+}
+
+void TestUpdateSqlQvx::objectNumbersStartAboveStoredOnes()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, highest);
+    const QString path = freshPath(QStringLiteral("objnumbers-%1.fdb").arg(QTest::currentDataTag()).replace(' ', '_'));
+    try {
+        SchemaUpdater old({QString(), path, QStringLiteral("SYSDBA"), QString()});
+        old.setVersionLimit(QStringLiteral("SQLQVXVER"), 3);
+        old.run();
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    {
+        Connection c(path);
+        // Lower numbers on other plans as well: only the highest counts.
+        for (const QString &sql : {stored, QStringLiteral("INSERT INTO PLANITEM (ID, PROJECT, PLANID, SECTIONID, "
+                                                          "MULTILINEID) VALUES (2, 'OLD', 2, 2, 3)")}) {
+            if (!sql.isEmpty())
+                QVERIFY(!c.run(sql).lastError().isValid());
+        }
+    }
+    // The second run finds the version done and moves nothing.
+    for (int run = 0; run < 2; ++run) {
+        SchemaUpdater updater({QString(), path, QStringLiteral("SYSDBA"), QString()});
+        try {
+            updater.run();
+        } catch (const AppError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(updater.applied(), run == 0 ? QStringList{"SQLQVXVER 4: shared plans"} : QStringList());
+    }
+    Connection c(path);
+    QCOMPARE(c.value(QStringLiteral("SELECT NEXT VALUE FOR PLANOBJ_NO_GEN FROM RDB$DATABASE")),
+             QString::number(std::max(highest, 3) + 1));
 }
 
 void TestUpdateSqlQvx::completesAnInterruptedVersion()
@@ -676,9 +733,9 @@ void TestUpdateSqlQvx::completesAnInterruptedVersion()
     } catch (const AppError &e) {
         QFAIL(qPrintable(e.message()));
     }
-    QCOMPARE(updater.applied(), QStringList{"SQLQVXVER 3: cutouts exports"});
+    QCOMPARE(updater.applied(), (QStringList{"SQLQVXVER 3: cutouts exports", "SQLQVXVER 4: shared plans"}));
     Connection c(path);
-    QCOMPARE(c.value(QStringLiteral("SELECT MAX(VER_ID) FROM SQLQVXVER")), QStringLiteral("3"));
+    QCOMPARE(c.value(QStringLiteral("SELECT MAX(VER_ID) FROM SQLQVXVER")), QStringLiteral("4"));
     QCOMPARE(columnType(c, "PLANHEADER", "LASTOPENED"), QStringLiteral("TIMESTAMP"));
     QCOMPARE(columnType(c, "PLANITEMGROUP", "PARENTID"), QStringLiteral("INTEGER"));
 }
@@ -821,7 +878,7 @@ void TestUpdateSqlQvx::rolePrivileges()
             Db::exec(QStringLiteral("EXECUTE PROCEDURE SPGET_NEXT_PART_UN"));
         });
         QCOMPARE(Db::scalar(QStringLiteral("SELECT SUM(QTY) FROM PlanItemGroup WHERE Project = 'R1'")).toInt(), 3);
-        QCOMPARE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM SQLQVXVER WHERE VER_ID >= 3")).toInt(), 1);
+        QCOMPARE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM SQLQVXVER WHERE VER_ID >= 4")).toInt(), 1);
     } catch (const AppError &e) {
         QFAIL(qPrintable(e.message()));
     }
@@ -856,7 +913,7 @@ void TestUpdateSqlQvx::rolePrivileges()
         QVERIFY2(q.exec(QStringLiteral("SELECT TRIM(CURRENT_ROLE), (SELECT COUNT(*) FROM SQLQVXVER) FROM RDB$DATABASE")) && q.next(),
                  qPrintable(q.lastError().text()));
         QCOMPARE(q.value(0).toString(), QStringLiteral("SUPERVISOR"));
-        QCOMPARE(q.value(1).toInt(), 3);
+        QCOMPARE(q.value(1).toInt(), 4);
     }
     db.disconnect();
 }
@@ -974,7 +1031,7 @@ void TestUpdateSqlQvx::programWithArguments()
     QCOMPARE(fileHash(dir.filePath(QStringLiteral("corrupt.fdb"))), corruptBefore);
     if (creates) {
         Connection c(dir.filePath(QStringLiteral("QX.FDB")));
-        QCOMPARE(c.value(QStringLiteral("SELECT MAX(VER_ID) FROM SQLQVXVER")), QStringLiteral("3"));
+        QCOMPARE(c.value(QStringLiteral("SELECT MAX(VER_ID) FROM SQLQVXVER")), QStringLiteral("4"));
         // The extractor is expected beside the updater.
         QCOMPARE(c.value(QStringLiteral("SELECT PDF_IMG_EXTRACTOR FROM DEFAULTS_PLAN")),
                  QFileInfo(programPath()).absolutePath() + QStringLiteral("/PDFExtractor"));

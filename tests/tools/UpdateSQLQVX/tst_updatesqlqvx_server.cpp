@@ -63,7 +63,7 @@ void TestUpdateSqlQvxServer::createsAndUpdatesOnServer()
         SchemaUpdater updater(target(m_file));
         updater.run();
         QVERIFY(updater.created());
-        QCOMPARE(updater.version(QStringLiteral("SQLQVXVER")), 3);
+        QCOMPARE(updater.version(QStringLiteral("SQLQVXVER")), 4);
         QCOMPARE(updater.version(QStringLiteral("SQLVER")), 14);
         QVERIFY(SampleData::add(updater.database()));
         updater.close();
@@ -105,6 +105,9 @@ void TestUpdateSqlQvxServer::rolesForServerUsers()
         QVERIFY2(q.exec(QStringLiteral("INSERT INTO PLANSECTION (PROJECT, PLANID, DESCRIPTION) VALUES ('SAMPLE-01', 1, 'Lighting')")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("Select * From SQLQVXVER where Ver_ID >= 3")) && q.next());
+        // A seat measuring a path or area numbers it from the shared sequence.
+        QVERIFY2(q.exec(QStringLiteral("SELECT NEXT VALUE FOR PLANOBJ_NO_GEN FROM RDB$DATABASE")) && q.next(),
+                 qPrintable(q.lastError().text()));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("est"));
 

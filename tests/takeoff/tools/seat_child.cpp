@@ -1,0 +1,175 @@
+// One seat measuring on a plan of the private test server through the measuring's own code
+// path, driven by tst_seats over its standard input, one command a line:
+//
+//     measure N             N objects, paths and areas in turn, as fast as it can; prints
+//                           "obj NUMBER path|area ITEMID,ITEMID,..." for each, then "done"
+//     delete NUMBER shape   the path or area deleted as a right press and Yes on one of its
+//     delete NUMBER grid    segments do, or as the item grid's Delete does; prints "deleted"
+//     quit
+//
+//     seat_child DATABASE PROJECT PLANID SECTIONID
+//
+// Prints "ready" once connected; a failure prints its text on stderr and ends with exit code 3.
+#include "DataModuleConnection.h"
+#include "Db.h"
+#include "Measuring.h"
+#include "PlanView.h"
+#include "ScriptedPrompts.h"
+#include "TdmPlan.h"
+#include "TestServer.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace
+{
+
+class SeatHost final : public TMeasureHost
+{
+public:
+    SeatHost(TdmPlan &dm, PlanView &view) : dm(dm), view(view) {}
+
+    TdmPlan &plan() override { return dm; }
+    TPlanObjects &objects() override { return view.objects(); }
+    TViewTransform viewTransform() const override { return view.transform(); }
+    const TPlanCalibration &calibration() const override { return cal; }
+    TItemEntry itemEntry() const override { return entry; }
+    int multiLineObjCount() const override { return multiLine; }
+    void setMultiLineObjCount(int count) override { multiLine = count; }
+    TRemoveArea removeArea() const override { return cut; }
+    void setRemoveArea(const TRemoveArea &mode) override { cut = mode; }
+    void Calibrate(double) override {}
+    void selectTool(TTool tool) override { measuring->chooseTool(tool); }
+
+    TdmPlan &dm;
+    PlanView &view;
+    TMeasuring *measuring = nullptr;
+    TPlanCalibration cal;
+    TItemEntry entry;
+    int multiLine = 0;
+    TRemoveArea cut;
+};
+
+void click(TMeasuring &m, QPointF at)
+{
+    m.IPlanMouseDown(Qt::LeftButton, at);
+    m.IPlanMouseUp(Qt::LeftButton, at);
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: seat_child DATABASE PROJECT PLANID SECTIONID\n");
+        return 2;
+    }
+    const QString project = args.at(2);
+    const int planId = args.at(3).toInt();
+    const int sectionId = args.at(4).toInt();
+
+    QString error;
+    if (!TestServer::connect(args.at(1), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 3;
+    }
+    ScriptedPrompts prompts;
+    try {
+        TDataModuleConnection connection(false);
+        TdmPlan dm;
+        dm.FProject = project;
+        dm.FPlanID = planId;
+        dm.FPlanSectionID = sectionId;
+        dm.SelectPlanItems(project, planId, sectionId);
+        dm.SelectPlanItemGroups(project, planId, sectionId);
+        dm.SelectPlanAss(project, planId, sectionId);
+
+        PlanView view;
+        view.resize(1200, 900);
+        QImage image(2000, 1500, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        view.setImage(image);
+
+        SeatHost host(dm, view);
+        TMeasuring measuring(host);
+        host.measuring = &measuring;
+        // One unit per image pixel.
+        host.cal.FCalibrationFactorX = host.cal.FCalibrationFactorY = host.cal.FCalibrationFactorXY = 100;
+        host.cal.FCalibratedX = host.cal.FCalibratedY = host.cal.FUseCalibration = true;
+        host.entry.pen = QPen(Qt::blue, 2);
+        host.entry.source.useDbItem = false;
+        host.entry.source.descText = QStringLiteral("Seat %1").arg(QCoreApplication::applicationPid());
+        host.entry.depth = 1;
+
+        say(QStringLiteral("ready"));
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QStringList cmd = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (cmd.isEmpty())
+                continue;
+            if (cmd[0] == QLatin1String("quit"))
+                break;
+            if (cmd[0] == QLatin1String("measure") && cmd.size() == 2) {
+                const int n = cmd[1].toInt();
+                for (int i = 0; i < n; ++i) {
+                    const bool area = i % 2 == 1;
+                    const QPointF at(50 + (i % 10) * 110, 50 + (i / 10 % 10) * 80);
+                    measuring.chooseTool(area ? TTool::Area : TTool::Path);
+                    if (area) {
+                        for (const QPointF &p : {at, at + QPointF(100, 0), at + QPointF(100, 60), at + QPointF(0, 60)})
+                            click(measuring, p);
+                    } else {
+                        for (const QPointF &p : {at, at + QPointF(40, 0), at + QPointF(40, 30), at + QPointF(90, 30)})
+                            click(measuring, p);
+                    }
+                    measuring.toolEntered();
+                    const int number = host.multiLine;
+                    QStringList ids;
+                    for (const auto &l : view.objects().FLines)
+                        if (l->Data.MultiLineID == number)
+                            ids << QString::number(l->Data.ID);
+                    measuring.chooseTool(TTool::Off);
+                    say(QStringLiteral("obj %1 %2 %3")
+                            .arg(number)
+                            .arg(area ? QStringLiteral("area") : QStringLiteral("path"), ids.join(QLatin1Char(','))));
+                }
+                say(QStringLiteral("done"));
+            } else if (cmd[0] == QLatin1String("delete") && cmd.size() == 3) {
+                const int number = cmd[1].toInt();
+                if (cmd[2] == QLatin1String("shape")) {
+                    TVexaLine *segment = nullptr;
+                    for (const auto &l : view.objects().FLines)
+                        if (l->Data.MultiLineID == number)
+                            segment = l.get();
+                    if (!segment)
+                        throw AppError(QStringLiteral("no segment of object %1").arg(number));
+                    prompts.answer(Prompts::Answer::Yes);
+                    if (!measuring.deleteObject(segment))
+                        throw AppError(QStringLiteral("object %1 was not deleted").arg(number));
+                } else {
+                    dm.DeleteTakeoffObject(number, true);
+                }
+                say(QStringLiteral("deleted"));
+            } else {
+                throw AppError(QStringLiteral("unknown command: ") + QString::fromStdString(line));
+            }
+        }
+    } catch (const std::exception &e) {
+        const auto *appError = dynamic_cast<const AppError *>(&e);
+        std::fprintf(stderr, "%s\n", appError ? qPrintable(appError->message()) : e.what());
+        return 3;
+    }
+    return 0;
+}
