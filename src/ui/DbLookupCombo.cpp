@@ -2,6 +2,49 @@
 
 #include "Dataset.h"
 
+#include <algorithm>
+
+namespace
+{
+
+// Runs of digits compare by their value, the rest as text without case: "Page 2" < "page 10".
+int naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Leading zeros do not make a number larger.
+            QStringView da = QStringView(a).mid(i, ei - i), db = QStringView(b).mid(j, ej - j);
+            while (da.size() > 1 && da.front() == u'0')
+                da = da.mid(1);
+            while (db.size() > 1 && db.front() == u'0')
+                db = db.mid(1);
+            if (da.size() != db.size())
+                return da.size() < db.size() ? -1 : 1;
+            if (const int c = da.compare(db); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int c = QStringView(a).mid(i, 1).compare(QStringView(b).mid(j, 1), Qt::CaseInsensitive);
+        if (c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return 0;
+}
+
+} // namespace
+
 DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -43,10 +86,15 @@ void DbLookupCombo::reload()
         const int keyColumn = ds->columnOfField(m_keyField);
         const int listColumn = ds->columnOfField(m_listField);
         if (keyColumn >= 0 && listColumn >= 0) {
-            for (int r = 0; r < ds->rowCount(); ++r) {
-                addItem(ds->data(ds->index(r, listColumn), Qt::DisplayRole).toString(),
-                        ds->data(ds->index(r, keyColumn), Qt::EditRole));
-            }
+            QList<std::pair<QString, QVariant>> entries;
+            for (int r = 0; r < ds->rowCount(); ++r)
+                entries.append({ds->data(ds->index(r, listColumn), Qt::DisplayRole).toString(),
+                                ds->data(ds->index(r, keyColumn), Qt::EditRole)});
+            if (m_natural)
+                std::stable_sort(entries.begin(), entries.end(),
+                                 [](const auto &a, const auto &b) { return naturalCompare(a.first, b.first) < 0; });
+            for (const auto &[text, key] : entries)
+                addItem(text, key);
         }
     }
     setKeyValue(kept);
@@ -71,4 +119,12 @@ void DbLookupCombo::setKeyValue(const QVariant &key)
         }
     }
     setCurrentIndex(index);
+}
+
+void DbLookupCombo::setNaturalOrder(bool on)
+{
+    if (m_natural == on)
+        return;
+    m_natural = on;
+    reload();
 }

@@ -27,6 +27,9 @@ public:
 
     // Reads the list from the dataset again.
     void reload();
+    // Lists the entries in the order a person reads numbered names ("Page 2" before "Page 10"),
+    // whatever the dataset's order.
+    void setNaturalOrder(bool on);
 
 signals:
     // The user chose an entry from the list.
@@ -37,5 +40,6 @@ private:
     QString m_keyField;
     QString m_listField;
     bool m_loading = false;
+    bool m_natural = false;
     QList<QMetaObject::Connection> m_connections;
 };

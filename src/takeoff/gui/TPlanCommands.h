@@ -109,4 +109,9 @@ private:
     // differs, so a setting another seat stored meanwhile stays unless this seat changed it too.
     TPlanSaveData m_storedSettings;
     QString m_importPage; // "Page 2 of 4" while the extractor's pages are imported
+    // The extractor's pages: how the last page's name box was left, and whether the pages
+    // after it take their proposed names without asking.
+    enum class PageAnswer { Named, Skipped, Stopped };
+    PageAnswer m_pageAnswer = PageAnswer::Named;
+    bool m_pagesNamed = false;
 };

@@ -37,6 +37,11 @@ class Ribbon;
 class TTakeoffCatalogue;
 class TCountSimilar;
 class TdmPlan;
+
+// Whether the drawing-size warning for this plan, Size, Dpi and image size is new: true the
+// first time (and it is recorded in the settings file `ini`), false after.
+bool PlanSizeWarningIsNew(const QString &ini, const QString &project, int planId, int sizeIndex, int dpi,
+                          QSize image);
 class TMeasuring;
 class TPlanCommands;
 class TVexaEditNum;
@@ -270,6 +275,9 @@ public:
     // Count Similar on the plan (TCountSimilar.cpp).
     TCountSimilar *countSimilar() const { return FCountSimilar; }
     void IPlanMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // A left press that would measure with no item picked and no description typed: says what
+    // to do and returns true; nothing is drawn or stored.
+    bool refuseMeasureWithoutItem();
     void IPlanMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint pos);
     void IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void RemoveAreaWithinSelectedObjectClick();

@@ -8,6 +8,7 @@
 #include "Measuring.h"
 #include "PlanView.h"
 #include "Prompts.h"
+#include "TdmPlan.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,8 +49,14 @@ void TfrmMain::wireCalibration()
             const std::optional<QString> message =
                 FCalibration.chooseDrawingSize(index, FPages.planView->image().size(), PlanSheets());
             ShowPlanSettings();
-            if (message)
+            if (message) {
+                // Given here whatever was given before, and recorded so that the next opening
+                // of the plan does not give it again.
+                PlanSizeWarningIsNew(FFolders.ProgramIni, FdmPlan ? FdmPlan->FProject : QString(),
+                                     FdmPlan ? FdmPlan->FPlanID : -1, FCalibration.drawingSizeIndex, FCalibration.FDpi,
+                                     FPages.planView->image().size());
                 prompts().information(*message);
+            }
         } catch (const AppError &e) {
             prompts().error(e.message());
         }

@@ -5,12 +5,15 @@
 
 #include "AppError.h"
 #include "Db.h"
+#include "DbLookupCombo.h"
+#include "ExportNames.h"
 #include "PlanImage.h"
 #include "PlanView.h"
 #include "Prompts.h"
 #include "TdmPlan.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 
 void TPlanCommands::ExportPlan(const QString &format)
 {
@@ -30,13 +33,13 @@ void TPlanCommands::ExportPlan(const QString &format)
 
 void TPlanCommands::SaveExportImageAsBmp()
 {
-    // A project name may hold characters a file name cannot.
-    QString name = dm().FProject;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
     Prompts::FileDialog dialog;
     dialog.title = QStringLiteral("Export Plan To Bmp");
     dialog.directory = FMain.FFolders.ExportDir;
-    dialog.fileName = name + QStringLiteral(".bmp");
+    // The plan's own name, as the JPEG and PDF exports offer it.
+    dialog.fileName = QFileInfo(PlanExportFileName(QString(), dm().FProject,
+                                                   FMain.controls().dbluPlan->currentText(), QStringLiteral(".bmp")))
+                          .fileName();
     dialog.filter = QStringLiteral("Bitmaps (*.bmp)");
     dialog.defaultSuffix = QStringLiteral("bmp");
     const std::optional<QString> file = prompts().saveFile(dialog);
@@ -45,4 +48,5 @@ void TPlanCommands::SaveExportImageAsBmp()
     const Db::BusyScope busy;
     const QImage picture = FMain.pages().planView->renderExport(FMain.controls().cbSnap->isChecked(), FMain.FSnap);
     PlanImage::saveBmp(picture, *file);
+    prompts().information(ExportedText({*file}));
 }

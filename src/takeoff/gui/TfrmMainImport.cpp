@@ -34,6 +34,11 @@ const char *const kInstalledExtractor = "/opt/Tavrino/PDFExtractor";
 // The file name the import accepts for the extractor.
 const char *const kExtractorName = "PDFExtractor";
 
+// The buttons of a PDF page's name box besides OK.
+const QString kAllRemainingPages = QStringLiteral("All Remaining Pages");
+const QString kStopImport = QStringLiteral("Stop");
+const QString kSkipPage = QStringLiteral("Skip Page");
+
 // A small modal window saying what a long step is doing; the program repaints before the step
 // starts and whenever the caller lets events run.
 class ProgressWindow
@@ -140,6 +145,26 @@ bool TPlanCommands::importImageFile(const QString &file)
     // the input box always did; with nothing to propose it ends the import.
     const QString proposal = PlanImport::proposedPlanName(file).left(kPlanNameLength);
     QString name;
+    if (!m_importPage.isEmpty()) {
+        // A page of a PDF: its name may be taken for it and the pages after it, the page may be
+        // skipped, or the import stopped.
+        m_pageAnswer = PageAnswer::Named;
+        if (m_pagesNamed)
+            name = proposal;
+        while (name.isEmpty()) {
+            const Prompts::InputChoice answer = prompts().inputTextChoice(
+                QStringLiteral("Plan Description - ") + m_importPage, QStringLiteral("Accept or Edit Filename:"),
+                proposal, {kAllRemainingPages, kStopImport}, kSkipPage);
+            if (answer.button < 0 || answer.button == 2) {
+                m_pageAnswer = answer.button < 0 ? PageAnswer::Skipped : PageAnswer::Stopped;
+                view->clearImage();
+                imageStored();
+                return false;
+            }
+            m_pagesNamed = answer.button == 1;
+            name = answer.text.trimmed().isEmpty() && m_pagesNamed ? proposal : answer.text;
+        }
+    }
     while (name.isEmpty()) {
         const std::optional<QString> answer = prompts().inputText(QStringLiteral("Plan Description"),
                                                                   QStringLiteral("Accept or Edit Filename:"), proposal);
@@ -248,13 +273,29 @@ bool TPlanCommands::ImportImages()
     const QStringList pages = extractedPageFiles(base);
     const Db::BusyScope busy;
     bool added = false;
-    const auto label = qScopeGuard([this] { m_importPage.clear(); });
+    const auto label = qScopeGuard([this] {
+        m_importPage.clear();
+        m_pagesNamed = false;
+    });
+    m_pagesNamed = false;
+    int lastStored = 0;
     for (qsizetype n = 0; n < pages.size(); ++n) {
         m_importPage = QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages.size());
-        // A page that could not be stored ends the import: the next would most likely fail too.
-        if (!importImageFile(pages.at(n)))
-            break;
-        added = true;
+        m_pageAnswer = PageAnswer::Named;
+        if (importImageFile(pages.at(n))) {
+            added = true;
+            lastStored = dm().FPlanID;
+            continue;
+        }
+        if (m_pageAnswer == PageAnswer::Skipped)
+            continue;
+        // Stopped, or a page that could not be stored: the next would most likely fail too.
+        break;
+    }
+    // A page skipped or stopped at last leaves nothing shown: the last page stored is.
+    if (lastStored > 0 && dm().FPlanID != lastStored) {
+        FMain.controls().dbluPlan->setKeyValue(lastStored);
+        OpenPlan(lastStored);
     }
     return added;
 }

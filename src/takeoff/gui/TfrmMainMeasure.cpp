@@ -49,6 +49,18 @@ template <class Step> void measureStep(Step &&step)
     }
 }
 
+const QString kNoItemToMeasure =
+    QStringLiteral("Choose what you are measuring first: pick an item on the Parts or Assemblies page, or untick "
+                   "Use db Item and type a description in Desc.");
+
+// A measure would be stored under the Desc field's own placeholder, with no cost and no part:
+// nothing was picked and nothing typed.
+bool describedByPlaceholder(const TItemEntry &e, TTool tool)
+{
+    const int shape = toolShapeType(tool);
+    return shape >= 0 && itemAttributes(e.source, shape, 0).Description.trimmed() == CatalogueItemPicker::kNoItemSelected;
+}
+
 // The window as the measuring sees it, and the tool buttons' handlers.
 class TMainMeasureHost final : public QObject, public TMeasureHost
 {
@@ -109,6 +121,7 @@ public:
     TfrmMain &w;
     TMeasuring measuring;
     bool pressedWhileChecked = false;
+    bool areaAdviceGiven = false;
 
 private:
     PlanView *view() const { return w.pages().planView; }
@@ -179,8 +192,12 @@ void TMainMeasureHost::toolChosen(TTool tool)
     case TTool::Path:
         break;
     case TTool::Area:
-        if (w.FShowAreaInformation && prompts().confirm(kAreaAdvice, Prompts::Buttons::YesNo,
-                                                        Prompts::Kind::Information) == Prompts::Answer::No) {
+        // Once a run: choosing Area again (every finished area does) does not repeat it.
+        if (!w.FShowAreaInformation || areaAdviceGiven)
+            break;
+        areaAdviceGiven = true;
+        if (prompts().confirm(kAreaAdvice, Prompts::Buttons::YesNo, Prompts::Kind::Information) ==
+            Prompts::Answer::No) {
             IniFile(w.folders().ProgramIni)
                 .writeString(QStringLiteral("Default"), QStringLiteral("ShowAreaInformation"), QStringLiteral("False"));
             w.FShowAreaInformation = false;
@@ -253,7 +270,9 @@ void TfrmMain::wireMeasuring()
     connect(view, &PlanView::planMouseReleased, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint v, QPointF) { IPlanMouseUp(b, m, v); });
     connect(view, &PlanView::objectPressed, this,
-            [host](TVexaControl *shape, Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v) {
+            [this, host](TVexaControl *shape, Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v) {
+                if (b == Qt::LeftButton && host->measuring.tool() != TTool::Off && refuseMeasureWithoutItem())
+                    return;
                 measureStep([&] { host->measuring.objectPressed(shape, b, v); });
                 host->showPoints();
             });
@@ -281,9 +300,21 @@ void TfrmMain::wireMeasuring()
     setCommand(FActions.acCutArea, [this] { RemoveAreaWithinSelectedObjectClick(); });
 }
 
+bool TfrmMain::refuseMeasureWithoutItem()
+{
+    TMainMeasureHost *host = hostOf(FMeasuring);
+    if (!host->projectOpen() || host->calibration().isCalibrating() ||
+        !describedByPlaceholder(host->itemEntry(), host->measuring.tool()))
+        return false;
+    prompts().information(kNoItemToMeasure);
+    return true;
+}
+
 void TfrmMain::IPlanMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos)
 {
     TMainMeasureHost *host = hostOf(FMeasuring);
+    if (button == Qt::LeftButton && FMeasuring->tool() != TTool::Off && refuseMeasureWithoutItem())
+        return;
     measureStep([&] { FMeasuring->IPlanMouseDown(button, pos); });
     host->showPoints();
 }

@@ -13,6 +13,7 @@
 #include "PlanImage.h"
 #include "PlanItemRow.h"
 #include "PlanView.h"
+#include "IniFile.h"
 #include "Prompts.h"
 #include "TdmPlan.h"
 #include "TfrmResizeImg.h"
@@ -157,6 +158,20 @@ void TPlanCommands::clearPlanShown()
     imageStored();
 }
 
+bool PlanSizeWarningIsNew(const QString &ini, const QString &project, int planId, int sizeIndex, int dpi, QSize image)
+{
+    if (ini.isEmpty())
+        return true;
+    IniFile file(ini);
+    const QString section = QStringLiteral("PlanSizeWarnings");
+    const QString key = QString::number(planId) + u'_' + QString::fromLatin1(project.toUtf8().toHex());
+    const QString value = QStringLiteral("%1|%2|%3x%4").arg(sizeIndex).arg(dpi).arg(image.width()).arg(image.height());
+    if (file.readString(section, key) == value)
+        return false;
+    file.writeString(section, key, value);
+    return true;
+}
+
 void TPlanCommands::OpenPlan(int planId)
 {
     if (planId <= 0)
@@ -199,7 +214,9 @@ void TPlanCommands::OpenPlan(int planId)
     FMain.ShowPlanSettings();
     // Without a drawing (none stored, or a damaged one already reported) there is no size to
     // compare with the sheet.
-    if (sizeMessage && !view->image().isNull())
+    if (sizeMessage && !view->image().isNull() &&
+        PlanSizeWarningIsNew(FMain.folders().ProgramIni, d.FProject, planId, FMain.FCalibration.drawingSizeIndex,
+                             FMain.FCalibration.FDpi, view->image().size()))
         prompts().information(*sizeMessage);
     m_storedSettings = currentSettings();
     // 7. Its sections, the first one current.
@@ -540,7 +557,7 @@ void TPlanCommands::GridPlanMouseUp()
     else if (isSegmentShapeCode(shape))
         found = o.FindLineByItemID(itemId);
     if (found)
-        view->showMarkerAt(QPoint(found->Left(), found->Top()));
+        view->showMarkerAt(QPoint(found->Left(), found->Top()), found);
 }
 
 void TPlanCommands::dsItemGroupDataChange()

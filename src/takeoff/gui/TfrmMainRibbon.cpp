@@ -570,5 +570,7 @@ void TfrmMain::bindDataModule()
     FPages.GridPlan->setStretchField(QStringLiteral("DESCRIPTION"));
     FPages.navItems->setDataset(&groups);
     FControls.dbluPlan->setSource(&dm.qryPlan, QStringLiteral("ID"), QStringLiteral("DESCRIPTION"));
+    // The pages of a PDF come in as "..._1" to "..._17": page 2 before page 10.
+    FControls.dbluPlan->setNaturalOrder(true);
     FControls.dbluSection->setSource(&dm.qrySection, QStringLiteral("ID"), QStringLiteral("DESCRIPTION"));
 }

@@ -282,6 +282,9 @@ void PlanView::shapeRemoved(const TVexaControl *shape)
         m_pressed = nullptr;
         m_pressLost = true;
     }
+    // A marker pointing at a deleted item would point at nothing.
+    if (m_markerShown && m_markerTarget == shape)
+        hideMarker();
 }
 
 // ---- marker
@@ -293,12 +296,13 @@ QRect PlanView::markerRect() const
     return QRect(c.x() - r, c.y() - r, 2 * r + 1, 2 * r + 1);
 }
 
-void PlanView::showMarkerAt(const QPoint &viewPos)
+void PlanView::showMarkerAt(const QPoint &viewPos, const TVexaControl *target)
 {
     if (m_markerShown)
         viewport()->update(markerRect());
     m_markerImagePos = viewToImage(viewPos);
     m_markerShown = true;
+    m_markerTarget = target;
     viewport()->update(markerRect());
 }
 
@@ -308,6 +312,7 @@ void PlanView::hideMarker()
         return;
     viewport()->update(markerRect());
     m_markerShown = false;
+    m_markerTarget = nullptr;
 }
 
 // ---- mouse
@@ -343,6 +348,13 @@ void PlanView::setHover(TVexaControl *shape)
 void PlanView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint v = event->position().toPoint();
+    // A press with no other button held starts afresh: a release taken by a box that the last
+    // press opened never came here, and must not send this press to the object of that one.
+    if (event->buttons() == event->button()) {
+        m_pressed = nullptr;
+        m_pressedPlan = false;
+        m_pressLost = false;
+    }
     // A second button while one is held goes where the first went.
     if (!m_pressed && !m_pressedPlan && !m_pressLost) {
         TVexaControl *s = m_objects.ShapeAt(v);

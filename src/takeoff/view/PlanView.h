@@ -77,8 +77,8 @@ public:
 
     // The marker pointing at an item: placed at a view position (an object's Left, Top), it
     // stays on that image point through zoom and scroll, is drawn above everything and
-    // takes no mouse events.
-    void showMarkerAt(const QPoint &viewPos);
+    // takes no mouse events. Given the object it points at, it goes when that object goes.
+    void showMarkerAt(const QPoint &viewPos, const TVexaControl *target = nullptr);
     void hideMarker();
     bool isMarkerVisible() const { return m_markerShown; }
     QPoint markerViewPos() const { return imageToViewPoint(m_markerImagePos); }
@@ -159,6 +159,7 @@ private:
 
     bool m_markerShown = false;
     QPointF m_markerImagePos;
+    const TVexaControl *m_markerTarget = nullptr; // only compared, never followed
 
     std::function<void(QPainter &, const QRect &)> m_overlay;
 };

@@ -93,6 +93,8 @@ private slots:
     void cutAreaCommand();
     void pathInProgressEndsWithItsSection_data();
     void pathInProgressEndsWithItsSection();
+    void noMeasureWithoutAnItem_data();
+    void noMeasureWithoutAnItem();
     void commandsWithoutAProject_data();
     void commandsWithoutAProject();
 
@@ -109,6 +111,13 @@ private:
     void click(QPoint at) { press(at), release(at); }
     void drag(QPoint from, QPoint to) { press(from), release(to); }
     void clickButton(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); }
+    // What the next measures are of: Use db Item unticked and a description typed.
+    void describeItem(const QString &text = QStringLiteral("Cable run"))
+    {
+        if (m_w->controls().cbDbItem->isChecked())
+            m_w->controls().cbDbItem->click();
+        m_w->controls().edDbItem->setText(text);
+    }
     QString programIni() const { return m_env->documents() + QStringLiteral("/Tavrino/iSettings.ini"); }
 
     std::unique_ptr<TestEnv> m_env;
@@ -314,6 +323,7 @@ void TestMeasureWindow::calibrationFirstRun()
 void TestMeasureWindow::calibrationOfBothAxes()
 {
     openWindow();
+    describeItem();
     const TfrmMain::TControls &c = m_w->controls();
     // Without any scale the Line tool does not measure.
     clickButton(c.rblinear);
@@ -426,6 +436,7 @@ void TestMeasureWindow::planSettings()
     click(QPoint(40, 40));
     QCOMPARE(Db::scalar(QStringLiteral("Select Width From PlanItem")).toInt(), marker);
     if (!run.isEmpty()) {
+        describeItem();
         clickButton(c.rblinear);
         drag(QPoint(10, 100), QPoint(510, 100));
         QCOMPARE(column(QStringLiteral("Select Qty From PlanItem Where ShapeType = 0")), QStringList{run});
@@ -489,6 +500,7 @@ void TestMeasureWindow::areaAdvice()
 {
     QFETCH(bool, again);
     openWindow();
+    describeItem();
     const TfrmMain::TControls &c = m_w->controls();
     m_prompts->answer(again ? Prompts::Answer::Yes : Prompts::Answer::No);
     clickButton(c.rbArea);
@@ -500,16 +512,23 @@ void TestMeasureWindow::areaAdvice()
         IniFile(programIni())
             .readString(QStringLiteral("Default"), QStringLiteral("ShowAreaInformation"), QStringLiteral("missing")),
         again ? QStringLiteral("missing") : QStringLiteral("False"));
-    clickButton(c.rbOff);
-    if (again)
-        m_prompts->answer(Prompts::Answer::Yes);
-    clickButton(c.rbArea);
-    QCOMPARE(m_prompts->messages().size(), again ? 2 : 1);
-    // A new window reads the setting back.
+    // Not again in this run, whether the area is finished or Area chosen anew.
+    for (int i = 0; i < 2; ++i) {
+        for (const QPoint &p : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200)})
+            click(p);
+        clickButton(c.rbOff);
+        clickButton(c.rbArea);
+    }
+    QCOMPARE(m_prompts->messages(), QStringList{kAreaAdvice});
+    // A new window (the next run) reads the setting back, and gives the advice once more after Yes.
     m_w.reset();
     m_prompts->clear();
     openWindow();
     QCOMPARE(m_w->FShowAreaInformation, again);
+    if (again)
+        m_prompts->answer(Prompts::Answer::Yes);
+    clickButton(m_w->controls().rbArea);
+    QCOMPARE(m_prompts->messages(), again ? QStringList{kAreaAdvice} : QStringList());
 }
 
 void TestMeasureWindow::snapBox_data()
@@ -561,6 +580,7 @@ void TestMeasureWindow::pathInProgressEndsWithItsSection()
     cal.FCalibratedX = cal.FCalibratedY = cal.FUseCalibration = true;
     const int first = m_w->dmPlan()->FPlanSectionID;
     QVERIFY(first != walls);
+    describeItem();
     clickButton(c.rbPath);
     click(QPoint(100, 100));
     click(QPoint(300, 100));
@@ -654,6 +674,58 @@ void TestMeasureWindow::measuringWithTheButtons()
     QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Order By ID")),
              (QStringList{"10000.0000", "2500.0000"}));
     QCOMPARE(groups.recordCount(), 2);
+}
+
+void TestMeasureWindow::noMeasureWithoutAnItem_data()
+{
+    QTest::addColumn<bool>("useDbItem");
+    QTest::addColumn<QString>("desc"); // what Desc holds
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("stored"); // the item's description; "" = refused
+    const QString none = QStringLiteral("No database item selected");
+    QTest::newRow("Use db Item, nothing picked: line") << true << none << "rbPath" << "";
+    QTest::newRow("Use db Item, nothing picked: area") << true << none << "rbArea" << "";
+    QTest::newRow("unticked, the placeholder left in Desc") << false << none << "rbPath" << "";
+    QTest::newRow("unticked, a description typed") << false << "Conduit 20mm" << "rbPath" << "Conduit 20mm";
+    // A marker never takes the placeholder: it is numbered.
+    QTest::newRow("Use db Item, nothing picked: count") << true << none << "rbCount" << "Count_Item_";
+}
+
+// A measure that would be stored as "No database item selected", costing nothing, is refused
+// with a box that says what to do; nothing is drawn or stored.
+void TestMeasureWindow::noMeasureWithoutAnItem()
+{
+    QFETCH(bool, useDbItem);
+    QFETCH(QString, desc);
+    QFETCH(QString, tool);
+    QFETCH(QString, stored);
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    if (c.cbDbItem->isChecked() != useDbItem)
+        c.cbDbItem->click();
+    c.edDbItem->setText(desc);
+    if (tool == QLatin1String("rbArea"))
+        m_prompts->answer(Prompts::Answer::Yes); // the area advice
+    clickButton(m_w->findChild<QRadioButton *>(tool));
+    m_prompts->clear();
+    for (const QPoint &p : {QPoint(100, 100), QPoint(300, 100), QPoint(300, 250)})
+        click(p);
+    const int items = Db::scalar(QStringLiteral("Select Count(*) From PlanItem")).toInt();
+    const int drawn = m_w->pages().planView->objects().FLines.Count() + m_w->pages().planView->objects().FCircles.Count();
+    if (stored.isEmpty()) {
+        QCOMPARE(m_prompts->messages().size(), 3);
+        QCOMPARE(m_prompts->messages().first(),
+                 QStringLiteral("Choose what you are measuring first: pick an item on the Parts or Assemblies page, or "
+                                "untick Use db Item and type a description in Desc."));
+        QCOMPARE(items, 0);
+        QCOMPARE(drawn, 0);
+    } else {
+        QCOMPARE(m_prompts->messages(), QStringList());
+        QVERIFY(items > 0);
+        QVERIFY(drawn > 0);
+        QVERIFY2(Db::scalar(QStringLiteral("Select Min(Description) From PlanItem")).toString().startsWith(stored),
+                 qPrintable(stored));
+    }
 }
 
 void TestMeasureWindow::kitItemStoresItsComponents()

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -142,6 +143,8 @@ private slots:
     void damagedImageFileIsRefused();
     void damagedStoredImageIsReportedOnce();
     void extractedPagesUpToTheFirstGap();
+    void extractedPagesNamedSkippedOrStopped_data();
+    void extractedPagesNamedSkippedOrStopped();
     void extractorLookup_data();
     void extractorLookup();
     void rotateAndStore();
@@ -159,6 +162,11 @@ private slots:
     void locateAndCutAreaFromTheGrid_data();
     void locateAndCutAreaFromTheGrid();
     void bmpExportIsTheSameAtAnyZoom();
+    void rightPressOnEmptyPlanAsksNothing_data();
+    void rightPressOnEmptyPlanAsksNothing();
+    void markerGoesWithItsItem_data();
+    void markerGoesWithItsItem();
+    void sizeWarningOnlyWhenSomethingChanged();
 
 private:
     std::unique_ptr<TfrmMain> openWindow();
@@ -622,6 +630,73 @@ void tst_PlanWindow::extractedPagesUpToTheFirstGap()
     QCOMPARE(w->controls().sbDpi->value(), 200);
     checkConsistent(*w);
     QCOMPARE(count("Select Count(*) From PlanSection Where Description = 'UnSpecified'"), 2);
+}
+
+void tst_PlanWindow::extractedPagesNamedSkippedOrStopped_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("answers"); // button:text (0 OK, 1 all remaining, 2 stop, -1 skip)
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QStringList>("plans"); // as stored, in page order
+    QTest::addColumn<QStringList>("listed"); // the plan list
+    QTest::newRow("each page named") << 2 << QStringList{"0:One", "0:Two"} << 2 << QStringList{"One", "Two"}
+                                     << QStringList{"One", "Two"};
+    QTest::newRow("skip goes on with the next page")
+        << 3 << QStringList{"-1:", "0:B", "-1:"} << 3 << QStringList{"B"} << QStringList{"B"};
+    QTest::newRow("stop ends the import") << 4 << QStringList{"0:A", "2:"} << 2 << QStringList{"A"}
+                                          << QStringList{"A"};
+    QTest::newRow("all remaining with their names, listed 2 before 10")
+        << 12 << QStringList{"1:drawing_1"} << 1
+        << QStringList{"drawing_1", "drawing_2", "drawing_3", "drawing_4", "drawing_5", "drawing_6",
+                       "drawing_7", "drawing_8", "drawing_9", "drawing_10", "drawing_11", "drawing_12"}
+        << QStringList{"drawing_1", "drawing_2", "drawing_3", "drawing_4", "drawing_5", "drawing_6",
+                       "drawing_7", "drawing_8", "drawing_9", "drawing_10", "drawing_11", "drawing_12"};
+    QTest::newRow("all remaining after an edited name")
+        << 3 << QStringList{"0:Cover", "1:Level 1"} << 2 << QStringList{"Cover", "Level 1", "drawing_3"}
+        << QStringList{"Cover", "drawing_3", "Level 1"};
+}
+
+// The extractor's pages: each name box says which page it is and offers to name the remaining
+// pages as proposed, to stop, or to skip this page; a skipped page is not stored.
+void tst_PlanWindow::extractedPagesNamedSkippedOrStopped()
+{
+    QFETCH(int, pages);
+    QFETCH(QStringList, answers);
+    QFETCH(int, boxes);
+    QFETCH(QStringList, plans);
+    QFETCH(QStringList, listed);
+    const QString base = m_files->path() + QStringLiteral("/drawing");
+    for (int n = 1; n <= pages; ++n)
+        QVERIFY(writeFile(base + QStringLiteral("_%1.jpg").arg(n), jpegOf(drawing(40 + n, 30), 100)));
+    const QString xml = GetFolders().PdfExtractorXml;
+    QDir().mkpath(QFileInfo(xml).absolutePath());
+    QVERIFY(writeFile(xml, QStringLiteral("<settings><lastExtractedFile>%1</lastExtractedFile></settings>")
+                               .arg(base)
+                               .toUtf8()));
+    auto w = openWindow();
+    for (const QString &a : answers)
+        m_prompts->choice(a.section(u':', 0, 0).toInt(), a.section(u':', 1));
+    w->planCommands()->ImportImages();
+
+    QCOMPARE(m_prompts->messages(), QStringList());
+    QCOMPARE(m_prompts->shown.size(), boxes);
+    for (int i = 0; i < boxes; ++i) {
+        const ScriptedPrompts::Shown &box = m_prompts->shown.at(i);
+        QVERIFY2(box.caption.startsWith(QStringLiteral("Plan Description - Page ")), qPrintable(box.caption));
+        QVERIFY2(box.caption.endsWith(QStringLiteral(" of %1").arg(pages)), qPrintable(box.caption));
+        QCOMPARE(box.choices, (QStringList{"All Remaining Pages", "Stop"}));
+    }
+    QSqlQuery q = Db::exec("Select Description From Plans Order By ID");
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString();
+    QCOMPARE(stored, plans);
+    QStringList shown;
+    for (int i = 0; i < w->controls().dbluPlan->count(); ++i)
+        shown << w->controls().dbluPlan->itemText(i);
+    QCOMPARE(shown, listed);
+    QCOMPARE(count("Select Count(*) From PlanSection"), plans.size());
+    checkConsistent(*w);
 }
 
 void tst_PlanWindow::extractorLookup_data()
@@ -1123,7 +1198,7 @@ void tst_PlanWindow::locateAndCutAreaFromTheGrid()
 
 // --- Export ------------------------------------------------------------------------------------------
 
-// The BMP export proposes the project's name, and writes the same picture at 300 % scrolled as
+// The BMP export proposes the project and plan names, and writes the same picture at 300 % scrolled as
 // at 100 %: the image's resolution with the objects on it. A file that cannot be written says so.
 void tst_PlanWindow::bmpExportIsTheSameAtAnyZoom()
 {
@@ -1138,7 +1213,7 @@ void tst_PlanWindow::bmpExportIsTheSameAtAnyZoom()
     m_prompts->file(at100);
     w->actions().acExportBmp->trigger();
     const Prompts::FileDialog &d = m_prompts->shown.at(0).file;
-    QCOMPARE(d.fileName, QStringLiteral("P1.bmp"));
+    QCOMPARE(d.fileName, QStringLiteral("P1 - Plan.bmp"));
     QCOMPARE(d.filter, QStringLiteral("Bitmaps (*.bmp)"));
     QCOMPARE(d.defaultSuffix, QStringLiteral("bmp"));
 
@@ -1154,12 +1229,144 @@ void tst_PlanWindow::bmpExportIsTheSameAtAnyZoom()
     const QImage picture = PlanImage::fromBmp(first);
     QVERIFY(picture != drawing(400, 300));          // the objects are on it
     QCOMPARE(picture.pixel(305, 205), 0xFFFF0000u); // inside the marker, in its colour
-    QCOMPARE(m_prompts->messages(), QStringList());
+    // Each export says where its file went.
+    QCOMPARE(m_prompts->messages(), (QStringList{"Exported to " + QDir::toNativeSeparators(at100),
+                                                 "Exported to " + QDir::toNativeSeparators(at300)}));
 
     m_prompts->file(m_files->filePath("no/such/folder/x.bmp"));
     w->actions().acExportBmp->trigger();
+    QCOMPARE(m_prompts->messages().size(), 3);
+    QVERIFY(m_prompts->messages().at(2).startsWith(QStringLiteral("Error Exporting Plan. \r")));
+}
+
+// --- The plan's mouse ------------------------------------------------------------------------------
+
+void tst_PlanWindow::rightPressOnEmptyPlanAsksNothing_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("Off") << "rbOff";
+    QTest::newRow("Path") << "rbPath";
+}
+
+// A right press on a drawn line asks whether to delete it. The real box takes the release, so
+// the view never sees it: a right press on empty plan afterwards must not ask about that line
+// again (Yes would delete an item the user is not pointing at).
+void tst_PlanWindow::rightPressOnEmptyPlanAsksNothing()
+{
+    QFETCH(QString, tool);
+    const int plan = addPlan("Plan", pattern(400, 300));
+    const int s = addSection(plan, "UnSpecified");
+    const int line = addItem(plan, s, 0, 1, 0, QRect(60, 60, 100, 3), {0, 1}, {100, 1});
+    auto w = openWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->findChild<QRadioButton *>(tool)->click();
+    PlanView *view = w->pages().planView;
+    view->setScrollPosition(QPoint(0, 0));
+    QCOMPARE(view->objects().FLines.Count(), 1);
+    const QPoint onLine = view->objects().FLines[0]->BoundsRect().center();
+    const QPoint empty(300, 250);
+    QVERIFY(!view->shapeAt(empty));
+
+    m_prompts->answer(Prompts::Answer::No);
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, onLine);
+    QCOMPARE(m_prompts->messages(), QStringList{QStringLiteral("Delete Item %1 ?").arg(line)});
+    // No release: the box had it.
+    for (int i = 0; i < 3; ++i) {
+        QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, empty);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, empty);
+    }
     QCOMPARE(m_prompts->messages().size(), 1);
-    QVERIFY(m_prompts->messages().at(0).startsWith(QStringLiteral("Error Exporting Plan. \r")));
+    QCOMPARE(count("Select Count(*) From PlanItem"), 1);
+    QCOMPARE(view->objects().FLines.Count(), 1);
+}
+
+void tst_PlanWindow::markerGoesWithItsItem_data()
+{
+    QTest::addColumn<bool>("fromGrid"); // the grid's Delete Item, else a right press on the plan
+    QTest::addColumn<int>("shape");
+    QTest::newRow("line, grid") << true << 0;
+    QTest::newRow("count, grid") << true << 3;
+    QTest::newRow("path, plan") << false << 1;
+    QTest::newRow("count, plan") << false << 3;
+}
+
+// The red marker that points at an item from the grid goes when that item is deleted, and
+// stays when another one is.
+void tst_PlanWindow::markerGoesWithItsItem()
+{
+    QFETCH(bool, fromGrid);
+    QFETCH(int, shape);
+    const int plan = addPlan("Plan", pattern(400, 300));
+    const int s = addSection(plan, "UnSpecified");
+    const int other = addItem(plan, s, 3, 1, 0, QRect(300, 200, 10, 10));
+    const int target = shape == 3 ? addItem(plan, s, 3, 2, 0, QRect(150, 80, 10, 10))
+                                   : addItem(plan, s, shape, 2, shape == 1 ? 7 : 0, QRect(50, 20, 40, 3), {0, 1}, {40, 1});
+    if (shape == 1)
+        addItem(plan, s, shape, 3, 7, QRect(90, 20, 3, 40), {1, 0}, {1, 40}, false);
+    auto w = openWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    TdmPlan &dm = *w->dmPlan();
+    PlanView *view = w->pages().planView;
+    view->setScrollPosition(QPoint(0, 0));
+    const auto point = [&](int item) {
+        QVERIFY(dm.qryItemGroup.locate("ITEMID", item));
+        emit w->pages().GridPlan->rowReleased(dm.qryItemGroup.recNo());
+        QVERIFY(view->isMarkerVisible());
+    };
+    const auto remove = [&](int item, const QRect &box) {
+        if (fromGrid) {
+            QVERIFY(dm.qryItemGroup.locate("ITEMID", item));
+            w->actions().miDeleteItem->trigger();
+        } else {
+            m_prompts->answer(Prompts::Answer::Yes);
+            const QPoint at = shape == 3 || item == other ? box.center() : QPoint(box.left() + 20, box.top() + 1);
+            QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+            QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        }
+    };
+    // Another item deleted: the marker still points at its own.
+    point(target);
+    const QPoint shown = view->markerViewPos();
+    remove(other, QRect(300, 200, 10, 10));
+    QCOMPARE(count("Select Count(*) From PlanItem Where ID = :ID", {{"ID", other}}), 0);
+    QVERIFY(view->isMarkerVisible());
+    QCOMPARE(view->markerViewPos(), shown);
+    // Its own item deleted: it goes.
+    remove(target, shape == 3 ? QRect(150, 80, 10, 10) : QRect(50, 20, 40, 3));
+    QCOMPARE(count("Select Count(*) From PlanItem"), 0);
+    QVERIFY(!view->isMarkerVisible());
+}
+
+// The drawing-size warning comes when the plan is opened with a Size its image does not fit,
+// not again at the next openings, and again once the Size changes.
+void tst_PlanWindow::sizeWarningOnlyWhenSomethingChanged()
+{
+    // ISO A4 at 30 dpi is about 351 x 248: 400 x 300 is off by more than 1 %; so is ISO A3's 496 x 351.
+    const int plan = addPlan("Plan", pattern(400, 300), {{"DRAWINGSIZE", 4}, {"DPI", 30}});
+    addSection(plan, "UnSpecified");
+    const auto warnings = [this] {
+        int n = 0;
+        for (const QString &m : m_prompts->messages())
+            n += m.startsWith(QStringLiteral("The size of this drawing differs by up to ")) ? 1 : 0;
+        return n;
+    };
+    for (int opening = 0; opening < 3; ++opening) {
+        auto w = openWindow();
+        QCOMPARE(w->dmPlan()->FPlanID, plan);
+        QCOMPARE(warnings(), 1);
+    }
+    // Another Size: warned at once and, stored, not again at the next opening.
+    {
+        auto w = openWindow();
+        w->controls().edDrawingSize->setCurrentIndex(3);
+        QCOMPARE(warnings(), 2);
+        w->CloseDetailSavePlan();
+    }
+    QCOMPARE(count("Select DrawingSize From Plans Where ID = :ID", {{"ID", plan}}), 3);
+    auto w = openWindow();
+    QCOMPARE(warnings(), 2);
 }
 
 QTEST_MAIN(tst_PlanWindow)
