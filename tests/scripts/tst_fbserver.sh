@@ -45,5 +45,16 @@ check "exit status" 0 "$?"
 check "server gone" no "$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)"
 check "port free" no "$(listening $port && echo yes || echo no)"
 
+case="stop ends a server that does not end when asked"
+QVX_FB_ROOT=$work/a "$scripts/fbserver" start > "$work/out" 2>&1
+check "exit status of start" 0 "$?"
+pid=$(cat "$work/a/server.pid")
+# A stopped process leaves the request to end pending, as a server stuck on a connection does.
+kill -STOP "$pid"
+QVX_FB_ROOT=$work/a "$scripts/fbserver" stop
+check "exit status" 0 "$?"
+check "server gone" no "$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)"
+check "port free" no "$(listening $port && echo yes || echo no)"
+
 [ $failures -eq 0 ] && echo "scripts/fbserver: all cases passed"
 exit $((failures > 0))
