@@ -12,6 +12,7 @@
 #include <optional>
 
 class TfrmMain;
+class TSectionWatch;
 class TVexaControl;
 
 // The main window's plans: importing drawings (image files and the PDF extractor's pages),
@@ -73,6 +74,12 @@ public:
     void dsItemGroupDataChange();
     // Re-creates the section's objects from the item dataset and writes back their new ItemNo.
     void CreatePlanObjects(int PlanID, int SectionID);
+    // Another seat changed the section shown: its items, objects and rows are read again and
+    // drawn, keeping the tool, the zoom, the scroll, a path or area being drawn and the item
+    // grid's current row. Nothing is written. Skipped while this seat has rows it could not write.
+    void RefreshFromOtherSeats();
+    // Hears of other seats' changes to the section shown (idle without a server).
+    TSectionWatch *sectionWatch() const { return m_sectionWatch; }
 
     // --- Export (TfrmMainExport.cpp) -------------------------------------------------------------
     // "BMP" here; the other formats go to the report engine's export.
@@ -104,6 +111,7 @@ private:
     TVexaControl *firstObjectOfItem(bool marker, int itemId) const;
 
     TfrmMain &FMain;
+    TSectionWatch *m_sectionWatch = nullptr;
     qint64 m_storedImageKey = 0;
     // The plan row's settings as this seat read or last wrote them: a save writes only what
     // differs, so a setting another seat stored meanwhile stays unless this seat changed it too.

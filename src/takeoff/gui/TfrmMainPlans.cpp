@@ -13,6 +13,7 @@
 #include "PlanImage.h"
 #include "PlanItemRow.h"
 #include "PlanView.h"
+#include "SectionWatch.h"
 #include "IniFile.h"
 #include "Prompts.h"
 #include "TdmPlan.h"
@@ -135,6 +136,9 @@ void TPlanCommands::wire()
     connect(c.cbRotate, &QComboBox::activated, this, [this] { handled([this] { Rotate(); }); });
     connect(p.GridPlan, &DbGrid::rowReleased, this, [this] { handled([this] { GridPlanMouseUp(); }); });
     connect(&dm().qryItemGroup, &Dataset::currentChanged, this, [this] { dsItemGroupDataChange(); });
+    m_sectionWatch = new TSectionWatch(dm(), this);
+    connect(m_sectionWatch, &TSectionWatch::changedElsewhere, this,
+            [this] { handled([this] { RefreshFromOtherSeats(); }); });
 }
 
 // --- Opening and saving ----------------------------------------------------------------------------
@@ -381,6 +385,37 @@ void TPlanCommands::openSection()
     d.SelectPlanItemGroups(d.FProject, d.FPlanID, d.FPlanSectionID);
     CreatePlanObjects(d.FPlanID, d.FPlanSectionID);
     d.SelectPlanAss(d.FProject, d.FPlanID, d.FPlanSectionID);
+    m_sectionWatch->watch(d.FPlanSectionID);
+}
+
+void TPlanCommands::RefreshFromOtherSeats()
+{
+    TdmPlan &d = dm();
+    if (d.FProject.isEmpty() || d.FPlanID <= 0 || d.FPlanSectionID <= 0 || !d.qryDetail.isOpen())
+        return;
+    // Rows this seat could not write yet stay where the user can still be asked about them, and
+    // a press in the middle of a click is left to finish.
+    for (Dataset *ds : {&d.qryDetail, &d.qryItemGroup, &d.qryDetailAss})
+        if (ds->hasCachedChanges() || ds->state() != Dataset::State::Browse)
+            return;
+    if (FMain.measuring() && FMain.measuring()->FDrawing)
+        return;
+    Dataset &groups = d.qryItemGroup;
+    const QVariant current = groups.recNo() >= 0 ? groups.value(QStringLiteral("ID")) : QVariant();
+    PlanView *view = FMain.pages().planView;
+    // The objects are drawn anew from the rows as they are now; their numbers are only the
+    // order this seat shows them in, so none is written back.
+    view->objects().Clear();
+    d.ReloadSectionLists();
+    // Every row, from the first: the list kept its place through the reading.
+    d.qryDetail.fetchAll();
+    d.qryDetail.first();
+    QList<TPlanItemRow> rows = itemRows(d.qryDetail);
+    if (!rows.isEmpty())
+        view->CreatePlanObjects(d.FPlanID, d.FPlanSectionID, rows);
+    if (current.isValid())
+        groups.locate(QStringLiteral("ID"), current);
+    view->viewport()->update();
 }
 
 void TPlanCommands::AddNewSection(const QString &name)

@@ -1,10 +1,16 @@
 // One seat measuring on a plan of the private test server through the measuring's own code
 // path, driven by tst_seats over its standard input, one command a line:
 //
-//     measure N             N objects, paths and areas in turn, as fast as it can; prints
-//                           "obj NUMBER path|area ITEMID,ITEMID,..." for each, then "done"
+//     measure N [PAUSE]     N objects, paths and areas in turn, as fast as it can or PAUSE ms
+//                           apart; prints "obj NUMBER path|area ITEMID,ITEMID,... MS" for each
+//                           (MS: the clock when its last write was committed), then "done"
 //     delete NUMBER shape   the path or area deleted as a right press and Yes on one of its
-//     delete NUMBER grid    segments do, or as the item grid's Delete does; prints "deleted"
+//     delete NUMBER grid    segments do, or as the item grid's Delete does; prints "deleted MS"
+//     run SECONDS           paths and areas in turn as fast as it can for SECONDS, reading
+//                           the section again whenever another seat changed it; then 3 s more
+//                           only listening; prints "obj ..." for each of its own objects, "seen
+//                           NUMBER MS" for each other seat's object when it first held it whole,
+//                           then "done"
 //     quit
 //
 //     seat_child DATABASE PROJECT PLANID SECTIONID
@@ -15,14 +21,20 @@
 #include "Measuring.h"
 #include "PlanView.h"
 #include "ScriptedPrompts.h"
+#include "SectionWatch.h"
 #include "TdmPlan.h"
 #include "TestServer.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace
@@ -113,6 +125,26 @@ int main(int argc, char **argv)
         host.entry.source.descText = QStringLiteral("Seat %1").arg(QCoreApplication::applicationPid());
         host.entry.depth = 1;
 
+        // Another seat's objects as this seat first held them whole (3 segments a path, 4 an area).
+        TSectionWatch watch(dm);
+        watch.watch(sectionId);
+        QSet<int> own;
+        QHash<int, qint64> seen;
+        QObject::connect(&watch, &TSectionWatch::changedElsewhere, &watch, [&] {
+            dm.ReloadSectionLists();
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QHash<int, int> segments;
+            QHash<int, int> kinds;
+            for (bool row = dm.qryDetail.first(); row; row = dm.qryDetail.next()) {
+                const int n = dm.qryDetail.asInt(QStringLiteral("MULTILINEID"));
+                ++segments[n];
+                kinds[n] = dm.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
+            }
+            for (auto it = segments.cbegin(); it != segments.cend(); ++it)
+                if (!own.contains(it.key()) && it.value() == (kinds.value(it.key()) == 2 ? 4 : 3))
+                    seen.insert(it.key(), std::min(seen.value(it.key(), now), now));
+        });
+
         say(QStringLiteral("ready"));
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -121,9 +153,21 @@ int main(int argc, char **argv)
                 continue;
             if (cmd[0] == QLatin1String("quit"))
                 break;
-            if (cmd[0] == QLatin1String("measure") && cmd.size() == 2) {
-                const int n = cmd[1].toInt();
+            const bool run = cmd[0] == QLatin1String("run") && cmd.size() == 2;
+            if (run || (cmd[0] == QLatin1String("measure") && (cmd.size() == 2 || cmd.size() == 3))) {
+                const int n = run ? std::numeric_limits<int>::max() : cmd[1].toInt();
+                const int pause = cmd.size() == 3 ? cmd[2].toInt() : 0;
+                QElapsedTimer clock;
+                clock.start();
                 for (int i = 0; i < n; ++i) {
+                    if (run) {
+                        // What other seats did is heard between two objects, as a window does.
+                        QCoreApplication::processEvents();
+                        if (clock.elapsed() >= cmd[1].toLongLong() * 1000)
+                            break;
+                    }
+                    if (pause > 0 && i > 0)
+                        QThread::msleep(pause);
                     const bool area = i % 2 == 1;
                     const QPointF at(50 + (i % 10) * 110, 50 + (i / 10 % 10) * 80);
                     measuring.chooseTool(area ? TTool::Area : TTool::Path);
@@ -135,15 +179,27 @@ int main(int argc, char **argv)
                             click(measuring, p);
                     }
                     measuring.toolEntered();
+                    const qint64 stored = QDateTime::currentMSecsSinceEpoch();
                     const int number = host.multiLine;
+                    own.insert(number);
                     QStringList ids;
                     for (const auto &l : view.objects().FLines)
                         if (l->Data.MultiLineID == number)
                             ids << QString::number(l->Data.ID);
                     measuring.chooseTool(TTool::Off);
-                    say(QStringLiteral("obj %1 %2 %3")
+                    say(QStringLiteral("obj %1 %2 %3 %4")
                             .arg(number)
-                            .arg(area ? QStringLiteral("area") : QStringLiteral("path"), ids.join(QLatin1Char(','))));
+                            .arg(area ? QStringLiteral("area") : QStringLiteral("path"), ids.join(QLatin1Char(',')))
+                            .arg(stored));
+                }
+                if (run) {
+                    QElapsedTimer drain;
+                    drain.start();
+                    while (drain.elapsed() < 3000) {
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+                    }
+                    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+                        say(QStringLiteral("seen %1 %2").arg(it.key()).arg(it.value()));
                 }
                 say(QStringLiteral("done"));
             } else if (cmd[0] == QLatin1String("delete") && cmd.size() == 3) {
@@ -161,7 +217,7 @@ int main(int argc, char **argv)
                 } else {
                     dm.DeleteTakeoffObject(number, true);
                 }
-                say(QStringLiteral("deleted"));
+                say(QStringLiteral("deleted %1").arg(QDateTime::currentMSecsSinceEpoch()));
             } else {
                 throw AppError(QStringLiteral("unknown command: ") + QString::fromStdString(line));
             }

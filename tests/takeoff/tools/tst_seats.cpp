@@ -1,8 +1,12 @@
 #include "AppError.h"
 #include "Db.h"
 #include "Decimal.h"
+#include "SectionWatch.h"
+#include "TdmPlan.h"
 #include "TestEnv.h"
 #include "TestServer.h"
+
+#include <QDateTime>
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -22,6 +26,7 @@ private slots:
     void cleanupTestCase();
     void seatsMeasuringAtOnceKeepTheirObjects_data();
     void seatsMeasuringAtOnceKeepTheirObjects();
+    void anotherSeatsWorkIsSeen();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -41,6 +46,7 @@ struct Object {
     int number = 0;
     bool area = false;
     QList<int> itemIds;
+    qint64 stored = 0; // the seat's clock when its last write was committed
 };
 
 // One seat_child process and what it reported.
@@ -61,19 +67,25 @@ public:
         }
     }
 
-    void send(const QByteArray &command) { m_process.write(command + '\n'); }
+    // Written out at once, so seats told one after the other start together.
+    void send(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        m_process.waitForBytesWritten(5000);
+    }
 
     // The next line the seat prints; empty (with the seat's complaint in `error`) when none comes.
     QString line(QString *error)
     {
         if (m_process.state() == QProcess::Starting)
             m_process.waitForStarted(10000);
-        while (!m_process.canReadLine()) {
-            if (m_process.state() != QProcess::Running || !m_process.waitForReadyRead(60000)) {
-                *error = QStringLiteral("seat ended or went silent: ") +
-                         QString::fromLocal8Bit(m_process.readAllStandardError());
-                return QString();
-            }
+        // Waiting runs the event loop, so this process, as a seat itself, hears the database.
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() != QProcess::Running; },
+                             60000) ||
+            !m_process.canReadLine()) {
+            *error = QStringLiteral("seat ended or went silent: ") +
+                     QString::fromLocal8Bit(m_process.readAllStandardError());
+            return QString();
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
@@ -88,7 +100,7 @@ public:
             if (l == QLatin1String("done"))
                 return true;
             const QStringList parts = l.split(QLatin1Char(' '));
-            if (parts.size() != 4 || parts[0] != QLatin1String("obj")) {
+            if (parts.size() != 5 || parts[0] != QLatin1String("obj")) {
                 *error = QStringLiteral("unexpected line: ") + l;
                 return false;
             }
@@ -97,6 +109,7 @@ public:
             o.area = parts[2] == QLatin1String("area");
             for (const QString &id : parts[3].split(QLatin1Char(','), Qt::SkipEmptyParts))
                 o.itemIds << id.toInt();
+            o.stored = parts[4].toLongLong();
             std::sort(o.itemIds.begin(), o.itemIds.end());
             objects << o;
         }
@@ -225,7 +238,7 @@ void TestSeats::seatsMeasuringAtOnceKeepTheirObjects()
     for (const Object &o : deleted) {
         first.send("delete " + QByteArray::number(o.number) + ' ' + deleteBy.toLatin1());
         const QString done = first.line(&error);
-        QVERIFY2(done == QLatin1String("deleted"), qPrintable(done + error));
+        QVERIFY2(done.startsWith(QLatin1String("deleted ")), qPrintable(done + error));
     }
     for (const Object &o : deleted) {
         QVariantMap p = scope;
@@ -252,6 +265,96 @@ void TestSeats::seatsMeasuringAtOnceKeepTheirObjects()
                                 scope)
                          .toInt();
     QCOMPARE(left, seats * kObjects - 2);
+}
+
+// A seat showing a section (this process: its lists and the watch, as the window has them)
+// sees another seat's new objects whole and their deletion without reopening anything, reads
+// each row once, and is not disturbed by its own reading. The delays are printed; the figures
+// belong to the seats benchmark, not to a pass or fail here.
+void TestSeats::anotherSeatsWorkIsSeen()
+{
+    QVERIFY2(TSectionWatch::available(), "the server connection delivers no events");
+    const int section = Db::scalar(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values "
+                                                  "(:P, :Plan, 'Watched') Returning ID"),
+                                   {{QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan}})
+                            .toInt();
+    TdmPlan b;
+    b.FProject = m_project;
+    b.FPlanID = m_plan;
+    b.FPlanSectionID = section;
+    b.SelectPlanItems(m_project, m_plan, section);
+    b.SelectPlanItemGroups(m_project, m_plan, section);
+    b.SelectPlanAss(m_project, m_plan, section);
+    TSectionWatch watch(b);
+    watch.watch(section);
+    QCOMPARE(watch.sectionId(), section);
+
+    // When each object was first held whole by seat B, and when it was gone from it.
+    QHash<int, qint64> whole, gone;
+    QSet<int> held;
+    int reloads = 0;
+    connect(&watch, &TSectionWatch::changedElsewhere, this, [&](int changed) {
+        QCOMPARE(changed, section);
+        ++reloads;
+        b.ReloadSectionLists();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QHash<int, int> segments;
+        QHash<int, int> kinds;
+        for (bool row = b.qryDetail.first(); row; row = b.qryDetail.next()) {
+            const int n = b.qryDetail.asInt(QStringLiteral("MULTILINEID"));
+            ++segments[n];
+            kinds[n] = b.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
+        }
+        for (auto it = segments.cbegin(); it != segments.cend(); ++it)
+            if (it.value() == (kinds.value(it.key()) == 2 ? 4 : 3) && !whole.contains(it.key()))
+                whole.insert(it.key(), now);
+        for (const int n : std::as_const(held))
+            if (!segments.contains(n) && !gone.contains(n))
+                gone.insert(n, now);
+        held = QSet<int>(segments.keyBegin(), segments.keyEnd());
+    });
+
+    Seat a({m_database, m_project, QString::number(m_plan), QString::number(section)});
+    QString error;
+    const QString ready = a.line(&error);
+    QVERIFY2(ready == QLatin1String("ready"), qPrintable(ready + error));
+    constexpr int kObjects = 6;
+    a.send("measure " + QByteArray::number(kObjects) + " 300");
+    QVERIFY2(a.readObjects(&error), qPrintable(error));
+    QCOMPARE(a.objects.size(), kObjects);
+    QTRY_VERIFY_WITH_TIMEOUT(whole.size() == kObjects, 10000);
+
+    // Seat B's own reading tells it nothing new.
+    const int before = reloads;
+    QVERIFY(!watch.check());
+    QCOMPARE(reloads, before);
+
+    const Object deleted = a.objects.first();
+    a.send("delete " + QByteArray::number(deleted.number) + " shape");
+    const QString done = a.line(&error);
+    QVERIFY2(done.startsWith(QLatin1String("deleted ")), qPrintable(done + error));
+    const qint64 deletedAt = done.section(QLatin1Char(' '), 1).toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(gone.contains(deleted.number), 10000);
+
+    // Nothing held twice: seat B's lists hold what the database holds, row for row.
+    const QVariantMap scope{
+        {QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan}, {QStringLiteral("S"), section}};
+    QCOMPARE(b.qryDetail.recordCount(), Db::scalar(QStringLiteral("Select Count(*) From PlanItem Where Project = :P "
+                                                                  "And PlanID = :Plan And SectionID = :S"),
+                                                   scope)
+                                            .toInt());
+    QCOMPARE(b.qryItemGroup.recordCount(), kObjects - 1);
+    QSet<int> ids;
+    for (bool row = b.qryDetail.first(); row; row = b.qryDetail.next())
+        ids.insert(b.qryDetail.asInt(QStringLiteral("ID")));
+    QCOMPARE(ids.size(), b.qryDetail.recordCount());
+
+    qint64 largest = 0;
+    for (const Object &o : std::as_const(a.objects))
+        largest = std::max(largest, whole.value(o.number) - o.stored);
+    qInfo("seat B held each new object whole at most %lld ms after seat A stored it; the deletion after %lld ms; "
+          "%d reads of the section",
+          largest, gone.value(deleted.number) - deletedAt, reloads);
 }
 
 QTEST_GUILESS_MAIN(TestSeats)

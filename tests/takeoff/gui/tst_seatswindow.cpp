@@ -1,0 +1,162 @@
+#include "AppError.h"
+#include "DataModuleConnection.h"
+#include "Db.h"
+#include "Measuring.h"
+#include "PlanImage.h"
+#include "PlanView.h"
+#include "ScriptedPrompts.h"
+#include "SectionWatch.h"
+#include "TPlanCommands.h"
+#include "TdmPlan.h"
+#include "TestEnv.h"
+#include "TestServer.h"
+#include "TfrmMain.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QtTest>
+
+// The main window on the private test server while another seat (seat_child) measures on the
+// plan and section it shows: the other seat's objects appear and go without reopening
+// anything, and the window keeps its tool, zoom, scroll, the path it is drawing and the item
+// grid's current row.
+class TestSeatsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void otherSeatsObjectsAppearAndGo();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
+    std::unique_ptr<TDataModuleConnection> m_conn;
+    QString m_database;
+    QString m_project = QStringLiteral("LIVE");
+    int m_plan = 0;
+    int m_section = 0;
+};
+
+void TestSeatsWindow::initTestCase()
+{
+    if (!TestServer::available())
+        QSKIP("No test server (QVX_TEST_SERVER, QVX_TEST_DATA)");
+    m_env = std::make_unique<TestEnv>();
+    m_prompts = std::make_unique<ScriptedPrompts>();
+    QString error;
+    m_database = TestServer::createDatabase(QStringLiteral("seatswindow"), &error);
+    QVERIFY2(!m_database.isEmpty(), qPrintable(error));
+    QVERIFY2(TestServer::connect(m_database, &error), qPrintable(error));
+    m_conn = std::make_unique<TDataModuleConnection>(false);
+    QImage drawing(1600, 1200, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    try {
+        Db::writeStep([&] {
+            Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), m_project}});
+            m_plan = Db::scalar(QStringLiteral("Insert Into Plans (Project, Description, SectionID, ScreenScale, "
+                                               "Calibrated, CalibrationFactorX, CalibrationFactorY, "
+                                               "CalibrationFactorXY, IMG) Values (:P, 'Ground floor', 0, 100, 1, "
+                                               "100, 100, 100, :IMG) Returning ID"),
+                                {{QStringLiteral("P"), m_project}, {QStringLiteral("IMG"), PlanImage::encode(drawing)}})
+                         .toInt();
+            m_section = Db::scalar(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values "
+                                                  "(:P, :Plan, 'UnSpecified') Returning ID"),
+                                   {{QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan}})
+                            .toInt();
+        });
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+void TestSeatsWindow::cleanupTestCase()
+{
+    m_conn.reset();
+    TestServer::disconnect();
+}
+
+void TestSeatsWindow::otherSeatsObjectsAppearAndGo()
+{
+    TfrmMain w;
+    w.resize(1200, 800);
+    w.show();
+    w.OpenRecentProject(m_project);
+    TdmPlan &dm = *w.dmPlan();
+    QCOMPARE(dm.FPlanSectionID, m_section);
+    QCOMPARE(w.planCommands()->sectionWatch()->sectionId(), m_section);
+    PlanView *view = w.pages().planView;
+    const TfrmMain::TControls &c = w.controls();
+
+    // This seat: an object of its own, current in the grid; then a path begun, zoomed and
+    // scrolled, with the Path tool on.
+    c.cbDbItem->setChecked(false);
+    c.edDbItem->setText(QStringLiteral("Mine"));
+    c.rbCount->click();
+    const auto click = [&](QPoint at) {
+        w.measuring()->IPlanMouseDown(Qt::LeftButton, at);
+        w.measuring()->IPlanMouseUp(Qt::LeftButton, at);
+    };
+    click(QPoint(40, 40));
+    QCOMPARE(dm.qryItemGroup.recordCount(), 1);
+    const int mine = dm.qryItemGroup.asInt(QStringLiteral("ID"));
+    c.rbPath->click();
+    click(QPoint(100, 300));
+    click(QPoint(200, 300));
+    QVERIFY2(m_prompts->messages().isEmpty(), qPrintable(m_prompts->messages().join('|')));
+    const int path = w.FMultiLineObjCount;
+    QVERIFY(path > 0);
+    dm.qryItemGroup.locate(QStringLiteral("ID"), mine);
+    c.sbScale->setValue(150);
+    view->horizontalScrollBar()->setValue(40);
+    const int scroll = view->horizontalScrollBar()->value();
+    const int lines = view->objects().FLines.Count();
+
+    QProcess other;
+    other.setProcessChannelMode(QProcess::SeparateChannels);
+    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seat_child"),
+                {m_database, m_project, QString::number(m_plan), QString::number(m_section)});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine(), 20000);
+    QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+    other.write("measure 2\n");
+    // A path of 3 segments and an area of 4 appear, drawn, with their two rows in the grid.
+    QTRY_COMPARE_WITH_TIMEOUT(view->objects().FLines.Count(), lines + 7, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dm.qryItemGroup.recordCount(), 4, 10000);
+    QString done;
+    QTRY_VERIFY_WITH_TIMEOUT((done += QString::fromUtf8(other.readAll())).contains(QLatin1String("done")), 10000);
+    const int theirs = done.section(QLatin1Char(' '), 1, 1).toInt();
+
+    // What this seat was doing is as it was.
+    QCOMPARE(dm.qryItemGroup.asInt(QStringLiteral("ID")), mine);
+    QCOMPARE(w.measuring()->tool(), TTool::Path);
+    QCOMPARE(w.FMultiLineObjCount, path);
+    QCOMPARE(c.sbScale->value(), 150);
+    QCOMPARE(view->horizontalScrollBar()->value(), scroll);
+    // The path goes on where it was: its next segment joins it.
+    click(QPoint(200, 400));
+    QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From PlanItem Where MultilineID = :N"),
+                        {{QStringLiteral("N"), path}})
+                 .toInt(),
+             2);
+
+    // The other seat deletes its path: it goes here too, and nothing of this seat's.
+    other.write("delete " + QByteArray::number(theirs) + " grid\n");
+    QTRY_COMPARE_WITH_TIMEOUT(view->objects().FLines.Count(), lines + 1 + 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dm.qryItemGroup.recordCount(), 3, 10000);
+    QCOMPARE(dm.qryItemGroup.asInt(QStringLiteral("ID")), mine);
+    for (const auto &l : view->objects().FLines)
+        QVERIFY(l->Data.MultiLineID != theirs);
+    other.write("quit\n");
+    QVERIFY(other.waitForFinished(10000));
+    w.measuring()->toolEntered();
+    QVERIFY2(m_prompts->messages().isEmpty(), qPrintable(m_prompts->messages().join('|')));
+}
+
+QTEST_MAIN(TestSeatsWindow)
+#include "tst_seatswindow.moc"
