@@ -209,6 +209,7 @@ void TfrmMain::wireCommands()
     setCommand(a.miRemoveArea, [this] { runCommand(FActions.acCutArea); });
     createPlanCommands();
     wireMeasuring();
+    wireUndo();
     wireCalibration();
     wireCountSimilar();
 

@@ -114,6 +114,10 @@ public:
         QAction *acDeleteItem = nullptr;
         QAction *acCutArea = nullptr;
         QAction *acCountSimilar = nullptr;
+        QAction *acUndo = nullptr; // also in the item grid's pop-up menu
+        QAction *acRedo = nullptr;
+        QAction *acFit = nullptr;      // zoom: the whole plan in the view
+        QAction *acFitWidth = nullptr; // zoom: the plan's width in the view
         QAction *acVideoTakeoff = nullptr;
         // Application menu
         QAction *acAbout = nullptr;
@@ -281,6 +285,16 @@ public:
     void IPlanMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint pos);
     void IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void RemoveAreaWithinSelectedObjectClick();
+    // Undo and Redo (TfrmMainUndo.cpp): a point of the path or area being drawn first, then the
+    // section's stored objects and deletes.
+    void UndoCommand();
+    void RedoCommand();
+    // The Undo and Redo captions and states as things stand.
+    void refreshUndoActions();
+    // The measure being drawn shown at the cursor: rubber band and running figure (on unless
+    // [Default] ShowMeasurePreview is "False").
+    bool FShowMeasurePreview = true;
+    void refreshPreview();
     // The Calibrate command, and a run measured while an axis is armed (the confirmed length or 0).
     void CalibratePlan();
     double Calibrate(double pixels);
@@ -342,6 +356,9 @@ private:
     void wireMeasuring();   // TfrmMainMeasure.cpp
     void wireCalibration(); // TfrmMainCalibration.cpp
     void wireCountSimilar(); // TCountSimilar.cpp
+    void wireUndo();         // TfrmMainUndo.cpp
+    QRect m_previewArea;     // what the preview painted last, view pixels
+    bool m_previewMessage = false; // the status bar shows the running figure
 
     TActions FActions;
     TControls FControls;

@@ -16,6 +16,7 @@
 #include "SectionWatch.h"
 #include "IniFile.h"
 #include "Prompts.h"
+#include "TakeoffUndo.h"
 #include "TdmPlan.h"
 #include "TfrmResizeImg.h"
 
@@ -551,6 +552,10 @@ void TPlanCommands::DeleteItem()
     if (prompts().confirm(deleteItemQuestion(shape), Prompts::Buttons::Ok) != Prompts::Answer::Ok)
         return;
 
+    // What the delete takes, so that undo can give it back.
+    std::optional<TObjectRows> before;
+    if ((multiLine && objId > 0) || (!multiLine && itemId > 0))
+        before = TObjectRows::read(d, multiLine ? objId : itemId, multiLine);
     // The object's rows go in one action; its drawn objects only once they are gone.
     if (multiLine && objId > 0)
         d.DeleteTakeoffObject(objId, true);
@@ -574,6 +579,10 @@ void TPlanCommands::DeleteItem()
         }
     }
     groups.refresh();
+    if (before && FMain.measuring()) {
+        FMain.measuring()->undo().objectDeleted(*before);
+        FMain.refreshUndoActions();
+    }
 }
 
 void TPlanCommands::GridPlanMouseUp()

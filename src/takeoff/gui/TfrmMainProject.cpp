@@ -11,6 +11,7 @@
 #include "PlanView.h"
 #include "Prompts.h"
 #include "Ribbon.h"
+#include "TakeoffUndo.h"
 #include "TdmPlan.h"
 
 #include <QAction>
@@ -83,6 +84,11 @@ void TfrmMain::DisableComponents()
 void TfrmMain::FreeComponents()
 {
     FPages.planView->objects().Clear();
+    // Another project, plan or section: what could be undone belongs to the one left.
+    if (FMeasuring) {
+        FMeasuring->undo().syncScope();
+        refreshUndoActions();
+    }
 }
 
 void TfrmMain::ClearPlan()

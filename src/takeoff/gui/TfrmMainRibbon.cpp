@@ -182,6 +182,17 @@ void TfrmMain::createActions()
     makeAction(a.acCutArea, "acCutArea", QStringLiteral("&Cut Area"),
                QStringLiteral("Remove a sub area from an area object. eg. window space from brickwork"))
         ->setIcon(icon(QStyle::SP_DialogDiscardButton));
+    makeAction(a.acUndo, "acUndo", QStringLiteral("Undo"), QStringLiteral("Take back the last change of the take-off"))
+        ->setIcon(icon(QStyle::SP_ArrowBack));
+    a.acUndo->setShortcuts(QKeySequence::Undo);
+    makeAction(a.acRedo, "acRedo", QStringLiteral("Redo"), QStringLiteral("Do again what was taken back"))
+        ->setIcon(icon(QStyle::SP_ArrowForward));
+    a.acRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    makeAction(a.acFit, "acFit", QStringLiteral("Fit"), QStringLiteral("Zoom so the whole plan is in view"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    makeAction(a.acFitWidth, "acFitWidth", QStringLiteral("Fit width"),
+               QStringLiteral("Zoom so the width of the plan is in view"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0));
     makeAction(a.acCountSimilar, "acCountSimilar", QStringLiteral("Count &Similar"),
                QStringLiteral("Box one symbol on the plan: every place where it appears again is proposed, to be "
                               "stored as Count or Drop items of the current item"))
@@ -302,6 +313,8 @@ void TfrmMain::createPlanTab()
         QStringLiteral("ONLY override if program can not set automatically and you know the correct setting"));
     g->addLabelledWidget(QStringLiteral("Rotate"), c.cbRotate);
     g->addLabelledWidget(QStringLiteral("Dpi"), c.sbDpi);
+    g->addSmallAction(a.acFit);
+    g->addSmallAction(a.acFitWidth);
 
     g = tab->addGroup(QStringLiteral("Calibration"));
     g->addLargeAction(a.acCalibrate);
@@ -440,6 +453,14 @@ void TfrmMain::createTakeoffTab()
     g->addLargeAction(a.acCutArea);
     g->addLargeAction(a.acCountSimilar);
 
+    g = tab->addGroup(QStringLiteral("Undo"));
+    g->addLargeAction(a.acUndo);
+    g->addLargeAction(a.acRedo);
+
+    g = tab->addGroup(QStringLiteral("View"));
+    g->addSmallAction(a.acFit);
+    g->addSmallAction(a.acFitWidth);
+
     g = tab->addGroup(QStringLiteral("Help"));
     g->addLargeAction(a.acHelp);
     g->addLargeAction(a.acVideoTakeoff);
@@ -516,6 +537,9 @@ void TfrmMain::createPages()
     p.pmGrid->setObjectName(QStringLiteral("pmGrid"));
     p.pmGrid->addAction(FActions.miDeleteItem);
     p.pmGrid->addAction(FActions.miRemoveArea);
+    p.pmGrid->addSeparator();
+    p.pmGrid->addAction(FActions.acUndo);
+    p.pmGrid->addAction(FActions.acRedo);
     connect(p.GridPlan, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { FPages.pmGrid->popup(FPages.GridPlan->viewport()->mapToGlobal(pos)); });
     itemLayout->addWidget(p.GridPlan, 1);

@@ -7,8 +7,11 @@
 #include "Prompts.h"
 #include "ShapeGeometry.h"
 #include "TakeoffItemStore.h"
+#include "TakeoffUndo.h"
 #include "TdmPlan.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -98,7 +101,10 @@ void TMeasureHost::repaintPlan() {}
 
 // --- Measuring -------------------------------------------------------------------------------------
 
-TMeasuring::TMeasuring(TMeasureHost &host) : m_host(host), m_tool(TMeasureTool::make(TTool::Off, *this)) {}
+TMeasuring::TMeasuring(TMeasureHost &host)
+    : m_host(host), m_tool(TMeasureTool::make(TTool::Off, *this)), m_undo(std::make_unique<TTakeoffUndo>(host))
+{
+}
 
 TMeasuring::~TMeasuring() = default;
 
@@ -127,6 +133,7 @@ int TMeasuring::nextItemNo() const
 
 void TMeasuring::chooseTool(TTool tool)
 {
+    closeObjectInProgress();
     FDrawing = false;
     m_tool = TMeasureTool::make(tool, *this);
     m_tool->chosen();
@@ -139,6 +146,7 @@ void TMeasuring::toolEntered()
     m_end.reset();
     m_host.setCrossCursor(false);
     m_tool->finish();
+    closeObjectInProgress();
     if (tool() == TTool::Area)
         clearRemoveArea();
 }
@@ -147,6 +155,7 @@ void TMeasuring::finishAndRestart()
 {
     const TTool current = tool();
     m_tool->finish();
+    closeObjectInProgress();
     m_host.selectTool(TTool::Off);
     clearRemoveArea();
     m_host.selectTool(current);
@@ -171,19 +180,33 @@ void TMeasuring::IPlanMouseDown(Qt::MouseButton button, QPointF view)
     m_host.setCrossCursor(true);
     const TPlanPoint p = TPlanPoint::fromView(view, m_host.viewTransform());
     const bool continuing = m_tool->chains() && m_end.has_value();
+    TPointRecord record;
+    record.press = p;
+    record.start = m_start;
+    record.end = m_end;
+    record.areaStart = m_areaStart;
+    record.areaLast = m_areaLast;
+    const int corners = m_areaPoints.count();
     if (!continuing)
         m_start = m_areaLast = p;
     m_end = p;
     FDrawing = true;
     m_tool->press(p);
+    if (m_tool->chains()) {
+        // A new click makes the points taken back stale.
+        if (!m_replaying)
+            m_redoPoints.clear();
+        record.cornerAdded = m_areaPoints.count() > corners;
+        m_points.append(record);
+    }
 }
 
-void TMeasuring::IPlanMouseMove(QPointF)
+void TMeasuring::IPlanMouseMove(QPointF view)
 {
+    m_cursor = view;
     if (!m_host.projectOpen() || !FDrawing)
         return;
     m_host.setCrossCursor(true);
-    m_host.repaintPlan();
 }
 
 void TMeasuring::IPlanMouseUp(Qt::MouseButton button, QPointF view)
@@ -206,6 +229,8 @@ void TMeasuring::IPlanMouseUp(Qt::MouseButton button, QPointF view)
     }
     const TViewTransform t = m_host.viewTransform();
     m_end = TPlanPoint::fromView(view, t);
+    if (m_tool->chains() && !m_points.isEmpty())
+        m_points.last().release = m_end;
     const QPointF start = m_start ? m_start->toView(t) : view;
     const double pixels = GetLengthFromCoOrdinates(start, view);
     if (m_host.calibration().isCalibrating())
@@ -289,6 +314,14 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
     if (kind != TTool::Line)
         m_host.setMultiLineObjCount(multiLineId);
 
+    // The click's segment, as Backspace takes it back.
+    if (kind != TTool::Line && !m_closingEdge && !m_points.isEmpty() && m_points.last().segmentId == 0) {
+        m_points.last().segmentId = id;
+        m_points.last().objId = m_pointsObjId = multiLineId;
+        m_points.last().qty = item.Qty;
+        m_points.last().description = a.Description;
+    }
+
     auto *line = new TVexaLine;
     objects.FLines.Add(line);
     ++objects.FObjCount;
@@ -312,6 +345,8 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
 
     // The next run of a path or area starts where this one was drawn to.
     m_start = m_areaLast = TPlanPoint::fromView(g.end, t);
+    if (kind == TTool::Line)
+        m_undo->objectStored(id, false);
     return g.end;
 }
 
@@ -366,6 +401,7 @@ void TMeasuring::MakeCircle(QPointF start)
     circle->Data.OrgTop = g.stored.OrgTop;
     circle->Data.OrgWidth = g.stored.OrgWidth;
     circle->Data.OrgHeight = g.stored.OrgHeight;
+    m_undo->objectStored(id, false);
 }
 
 void TMeasuring::FinishAreaLine()
@@ -384,16 +420,24 @@ void TMeasuring::FinishAreaLine()
     const QPointF last = m_areaLast->toView(t);
     const QPointF first = m_areaStart->toView(t);
     const double pixels = GetLengthFromCoOrdinates(last, first);
-    if (pixels > 0)
+    if (pixels > 0) {
+        m_closingEdge = true;
+        const auto closed = qScopeGuard([this] { m_closingEdge = false; });
         MakeLine(last, first, pixels);
+    }
 }
 
 TAreaResult TMeasuring::areaSoFar() const
 {
+    return areaOf(m_areaPoints);
+}
+
+TAreaResult TMeasuring::areaOf(const TAreaOutline &outline) const
+{
     const TViewTransform t = m_host.viewTransform();
     const TRemoveArea cut = m_host.removeArea();
     TAreaResult r;
-    r.Quantity = AreaQuantity(m_areaPoints, calibrationNow(t), m_host.itemEntry().depth);
+    r.Quantity = AreaQuantity(outline, calibrationNow(t), m_host.itemEntry().depth);
     r.CutOut = cut.active();
     r.ParentGroupID = cut.FRemoveArea_ParentID;
     r.ParentQtyAtStart = cut.FRemoveArea_ParentQty;
@@ -513,6 +557,8 @@ bool TMeasuring::deleteObject(TVexaControl *shape)
 
     TdmPlan &dm = m_host.plan();
     TPlanObjects &objects = m_host.objects();
+    // What the delete takes, so that undo can give it back.
+    const TObjectRows before = TObjectRows::read(dm, multiLine ? multiLineId : id, multiLine);
     objects.BeginUpdate();
     const auto done = qScopeGuard([&objects] { objects.EndUpdate(); });
     // The rows go in one action; the drawn objects only once they are gone.
@@ -525,6 +571,7 @@ bool TMeasuring::deleteObject(TVexaControl *shape)
             objects.FLines.Remove(line);
         else if (auto *circle = dynamic_cast<TVexaCircle *>(shape))
             objects.FCircles.Remove(circle);
+        m_undo->objectDeleted(before);
         return true;
     }
     QList<int> segments;
@@ -539,6 +586,7 @@ bool TMeasuring::deleteObject(TVexaControl *shape)
     });
     for (const int i : segments)
         objects.FLines.Delete(i);
+    m_undo->objectDeleted(before);
     return true;
 }
 
@@ -565,4 +613,261 @@ void TMeasuring::RemoveAreaWithinSelectedObjectClick()
     cut.start(int(TShapeType::Area), parentId, groups.asDecimal(QStringLiteral("QTY")));
     m_host.setRemoveArea(cut);
     m_host.selectTool(TTool::Area);
+}
+
+// --- While drawing ---------------------------------------------------------------------------------
+
+void TMeasuring::closeObjectInProgress()
+{
+    const bool stored = std::any_of(m_points.cbegin(), m_points.cend(), [](const TPointRecord &r) { return r.segmentId != 0; });
+    const int objId = m_pointsObjId;
+    m_points.clear();
+    m_redoPoints.clear();
+    // The finished path or area is one action on the undo stack, whatever its number of clicks.
+    if (stored)
+        m_undo->objectStored(objId, true);
+}
+
+bool TMeasuring::canTakeBackPoint() const
+{
+    return m_tool->chains() && !FDrawing && !m_points.isEmpty();
+}
+
+bool TMeasuring::canRedoPoint() const
+{
+    return m_tool->chains() && !FDrawing && !m_redoPoints.isEmpty();
+}
+
+bool TMeasuring::takeBackPoint()
+{
+    if (!canTakeBackPoint())
+        return false;
+    const TPointRecord r = m_points.last();
+    TAreaOutline corners;
+    const int keep = m_areaPoints.count() - (r.cornerAdded ? 1 : 0);
+    for (int i = 0; i < keep; ++i)
+        corners.append(m_areaPoints.corners().at(i));
+    if (r.segmentId != 0) {
+        TdmPlan &dm = m_host.plan();
+        const bool others = std::any_of(m_points.cbegin(), m_points.cend() - 1,
+                                        [](const TPointRecord &p) { return p.segmentId != 0; });
+        // The segment goes as a delete takes it, and the object's quantity is what is left:
+        // all in one action. The last segment takes the object's group with it (a cut-out's
+        // area gets its quantity back).
+        dm.WriteAction([&] {
+            dm.DeletePlanItem(r.segmentId, QStringLiteral("ID"));
+            if (!others) {
+                dm.DeletePlanGroupItems(r.objId, QStringLiteral("ObjID"));
+            } else if (tool() == TTool::Area) {
+                const TAreaResult area = areaOf(corners);
+                dm.WriteObjectQuantity(r.objId, toolControlName(TTool::Area), &area);
+            } else {
+                dm.WriteObjectQuantity(r.objId, toolControlName(TTool::Path));
+            }
+        });
+        if (dm.qryItemGroup.isOpen())
+            dm.qryItemGroup.refresh();
+        TPlanObjects &objects = m_host.objects();
+        if (TVexaLine *line = objects.FindLineByItemID(r.segmentId))
+            objects.FLines.Remove(line);
+    }
+    m_points.removeLast();
+    m_areaPoints = corners;
+    m_start = r.start;
+    m_end = r.end;
+    m_areaStart = r.areaStart;
+    m_areaLast = r.areaLast;
+    m_redoPoints.append(r);
+    m_host.repaintPlan();
+    return true;
+}
+
+bool TMeasuring::redoPoint()
+{
+    if (!canRedoPoint())
+        return false;
+    const TPointRecord r = m_redoPoints.takeLast();
+    m_replaying = true;
+    const auto done = qScopeGuard([this] { m_replaying = false; });
+    // As the click was made: pressed and released where they were on the plan.
+    const TViewTransform t = m_host.viewTransform();
+    IPlanMouseDown(Qt::LeftButton, r.press.toView(t));
+    IPlanMouseUp(Qt::LeftButton, (r.release ? *r.release : r.press).toView(t));
+    return true;
+}
+
+QString TMeasuring::pointCaption() const
+{
+    QString description;
+    for (const TPointRecord &r : m_points)
+        if (!r.description.isEmpty())
+            description = r.description;
+    return QStringLiteral("Point of ") + (tool() == TTool::Area ? QStringLiteral("Area") : QStringLiteral("Path")) +
+           (description.isEmpty() ? QString() : QStringLiteral(": ") + description);
+}
+
+void TMeasuring::escape()
+{
+    if (!m_host.projectOpen())
+        return;
+    if (FDrawing) {
+        // The run held down is dropped: nothing of it was stored yet.
+        FDrawing = false;
+        if (m_tool->chains() && !m_points.isEmpty() && m_points.last().segmentId == 0) {
+            const TPointRecord r = m_points.takeLast();
+            if (r.cornerAdded) {
+                TAreaOutline corners;
+                for (int i = 0; i + 1 < m_areaPoints.count(); ++i)
+                    corners.append(m_areaPoints.corners().at(i));
+                m_areaPoints = corners;
+            }
+            m_start = r.start;
+            m_end = r.end;
+            m_areaStart = r.areaStart;
+            m_areaLast = r.areaLast;
+        } else if (!m_tool->chains()) {
+            m_end.reset();
+        }
+        m_host.repaintPlan();
+    }
+    if (m_tool->chains())
+        finishAndRestart();
+}
+
+TMeasurePreview TMeasuring::preview() const
+{
+    return m_cursor ? preview(*m_cursor) : TMeasurePreview();
+}
+
+TMeasurePreview TMeasuring::preview(QPointF cursor) const
+{
+    TMeasurePreview pv;
+    const TTool kind = tool();
+    if (!m_host.projectOpen() || !m_start || m_host.calibration().isCalibrating())
+        return pv;
+    if (kind == TTool::Line ? !FDrawing : !(m_tool->chains() && m_end))
+        return pv;
+    const TViewTransform t = m_host.viewTransform();
+    const TItemEntry e = m_host.itemEntry();
+    const TPlanCalibration cal = calibrationNow(t);
+    const int penWidth = std::max(e.pen.width(), 0);
+    const QPointF from = m_start->toView(t);
+    pv.visible = true;
+    pv.tool = kind;
+    pv.uom = e.uom;
+    pv.pen = shapePen(e.pen.color(), penWidth);
+    QRectF bounds(from, from);
+
+    // The segment as a release here stores it: snapped the same way, its quantity the run
+    // before snapping.
+    QPointF next = from;
+    const double pixels = GetLengthFromCoOrdinates(from, cursor);
+    if (pixels > 0) {
+        const TLineGeometry g = MakeLineGeometry(from, cursor, e.snap, e.snapAngle, penWidth, t.zoomPercent(), t.origin());
+        const QPointF o = g.box.topLeft();
+        pv.hasSegment = true;
+        pv.segment = QLineF(o + QPointF(g.localStart), o + QPointF(g.localEnd));
+        pv.segmentQty = Decimal::fromDouble(cal.PixelsToLength(pixels, GetAngleFromCoOrdinates(from, cursor)));
+        next = g.end;
+        bounds |= QRectF(g.box);
+        bounds |= QRectF(pv.segment.p1(), pv.segment.p2()).normalized();
+    }
+
+    switch (kind) {
+    case TTool::Line:
+        pv.objectQty = pv.segmentQty;
+        break;
+    case TTool::Path:
+        pv.objectQty = pv.segmentQty;
+        for (const TPointRecord &r : m_points)
+            pv.objectQty += r.qty;
+        break;
+    case TTool::Area: {
+        // The corners so far and the cursor as the next one, as a click here adds it.
+        TAreaOutline outline = m_areaPoints;
+        const TPlanPoint c = TPlanPoint::fromView(cursor, t);
+        outline.append(TAreaCorner{qRound(c.zoomed.x()), qRound(c.zoomed.y()), c.zoomPercent});
+        pv.objectQty = AreaQuantity(outline, cal, e.depth);
+        for (const TAreaCorner &corner : outline.corners())
+            pv.outline << TPlanPoint{QPointF(corner.x, corner.y), corner.zoomPercent}.toView(t);
+        bounds |= pv.outline.boundingRect();
+        if (m_areaStart) {
+            const QPointF first = m_areaStart->toView(t);
+            if (GetLengthFromCoOrdinates(next, first) > 0) {
+                const TLineGeometry g =
+                    MakeLineGeometry(next, first, e.snap, e.snapAngle, penWidth, t.zoomPercent(), t.origin());
+                const QPointF o = g.box.topLeft();
+                pv.hasClosing = true;
+                pv.closing = QLineF(o + QPointF(g.localStart), o + QPointF(g.localEnd));
+                bounds |= QRectF(g.box);
+                bounds |= QRectF(pv.closing.p1(), pv.closing.p2()).normalized();
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const int grow = penWidth / 2 + 3;
+    pv.bounds = bounds.toAlignedRect().adjusted(-grow, -grow, grow, grow);
+    return pv;
+}
+
+QString TMeasurePreview::text() const
+{
+    if (!visible)
+        return QString();
+    const QString unit = uom.isEmpty() ? QString() : QLatin1Char(' ') + uom;
+    switch (tool) {
+    case TTool::Line:
+        return QStringLiteral("Line ") + objectQty.toString(3) + unit;
+    case TTool::Path:
+        return QStringLiteral("Segment ") + segmentQty.toString(3) + QStringLiteral("  Path ") +
+               objectQty.toString(3) + unit;
+    case TTool::Area:
+        return QStringLiteral("Segment ") + segmentQty.toString(3) + QStringLiteral("  Area ") +
+               objectQty.toString(3) + unit;
+    default:
+        return QString();
+    }
+}
+
+QRect TMeasurePreview::labelRect(const QFontMetrics &metrics, QPointF cursor) const
+{
+    constexpr int gap = 14; // from the cursor, clear of its cross
+    const QRect r = metrics.boundingRect(text()).adjusted(-4, -2, 4, 2);
+    return QRect(QPoint(qRound(cursor.x()) + gap, qRound(cursor.y()) + gap), r.size());
+}
+
+void TMeasurePreview::paint(QPainter &painter, QPointF cursor) const
+{
+    if (!visible)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (tool == TTool::Area && outline.size() >= 3) {
+        QColor fill = pen.color();
+        fill.setAlpha(40);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawPolygon(outline);
+    }
+    painter.setBrush(Qt::NoBrush);
+    if (hasClosing) {
+        QPen dashed = pen;
+        dashed.setStyle(Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawLine(closing);
+    }
+    if (hasSegment) {
+        painter.setPen(pen);
+        painter.drawLine(segment);
+    }
+    const QString figure = text();
+    const QRect label = labelRect(painter.fontMetrics(), cursor);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setBrush(QColor(255, 255, 225, 235));
+    painter.drawRect(label.adjusted(0, 0, -1, -1));
+    painter.drawText(label, Qt::AlignCenter, figure);
+    painter.restore();
 }

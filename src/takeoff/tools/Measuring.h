@@ -6,17 +6,24 @@
 #include "ItemAttributes.h"
 #include "ShapeMath.h"
 
+#include <QLineF>
+#include <QList>
 #include <QPen>
 #include <QPointF>
+#include <QPolygonF>
+#include <QRect>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class QFontMetrics;
+class QPainter;
 class TdmPlan;
 struct TAreaResult;
 class TMeasureTool;
 class TPlanObjects;
+class TTakeoffUndo;
 class TVexaControl;
 
 // The tools of the ribbon's "Measure" group.
@@ -53,6 +60,32 @@ struct TItemEntry {
     QPen pen;          // FStrokeBrush: width and colour of the next objects
     bool snap = false; // S&nap ticked
     int snapAngle = 0; // FSnap, whole degrees
+};
+
+// The measure being drawn as the cursor stands: the segment a release (or click) here would
+// store, snapped as it will be, and the running figures worked out by the functions that
+// compute the stored quantities. Points are view pixels.
+struct TMeasurePreview {
+    bool visible = false;
+    TTool tool = TTool::Off;
+    bool hasSegment = false;      // the cursor is off the last point
+    QLineF segment;               // drawn as the stored segment will be
+    bool hasClosing = false;      // area: the closing edge back to the first corner
+    QLineF closing;
+    QPolygonF outline;            // area: the corners so far and the cursor
+    QPen pen;
+    Decimal segmentQty;           // this segment's quantity
+    Decimal objectQty;            // line: the segment; path: stored segments and this; area: with the cursor as a corner
+    QString uom;
+    QRect bounds;                 // everything the preview paints but its label, in view pixels
+
+    // "Segment 12.345  Path 45.678 Metre", as the status bar shows it.
+    QString text() const;
+    // The running figure's box beside the cursor, in view pixels.
+    QRect labelRect(const QFontMetrics &metrics, QPointF cursor) const;
+    // Paints it: an area's outline lightly filled, its closing edge dashed, the segment in the
+    // item's pen, and the running figure beside the cursor.
+    void paint(QPainter &painter, QPointF cursor) const;
 };
 
 // What the measuring needs from the window that hosts it.
@@ -121,6 +154,27 @@ public:
     // Cut Area: starts a cut-out from the current row of the item grid, or says it is no area.
     void RemoveAreaWithinSelectedObjectClick();
 
+    // --- While drawing ----------------------------------------------------------------------
+    // The cursor moved over the plan (or left it: nothing).
+    void setCursor(std::optional<QPointF> view) { m_cursor = view; }
+    std::optional<QPointF> cursor() const { return m_cursor; }
+    // The preview at the cursor (not visible when nothing is being drawn or no cursor is known).
+    TMeasurePreview preview() const;
+    TMeasurePreview preview(QPointF cursor) const;
+    // Backspace: the last point of the path or area being drawn goes, with the segment it
+    // made (through the delete path) and the object's quantity so far. False when none.
+    bool takeBackPoint();
+    // Puts back the point taken back last, as clicking there again does.
+    bool redoPoint();
+    bool canTakeBackPoint() const;
+    bool canRedoPoint() const;
+    // "Point of Path: <description>"
+    QString pointCaption() const;
+    // Esc: a run held down is dropped; a path or area ends as a right press ends it.
+    void escape();
+    // Undo and redo of the open section.
+    TTakeoffUndo &undo() { return *m_undo; }
+
     // Drawing state. A point that is not set is (-1, -1), as the window's fields show it.
     bool FDrawing = false;
     QPointF startPoint() const { return viewOf(m_start); }
@@ -156,9 +210,31 @@ private:
     void finishAndRestart();
     void clearRemoveArea();
     int nextItemNo() const;
+    TAreaResult areaOf(const TAreaOutline &outline) const;
+    // The path or area being drawn was ended (or left): it goes on the undo stack as one object.
+    void closeObjectInProgress();
+
+    // One click of the path or area being drawn, as Backspace takes it back.
+    struct TPointRecord {
+        TPlanPoint press;
+        std::optional<TPlanPoint> release;
+        std::optional<TPlanPoint> start, end, areaStart, areaLast; // the drawing state before it
+        bool cornerAdded = false;
+        int segmentId = 0; // the segment it stored, 0 for none
+        int objId = 0;
+        Decimal qty;
+        QString description;
+    };
 
     TMeasureHost &m_host;
     std::unique_ptr<TMeasureTool> m_tool;
     std::optional<TPlanPoint> m_start, m_end, m_areaStart, m_areaLast;
     TAreaOutline m_areaPoints;
+    QList<TPointRecord> m_points;          // the clicks of the path or area being drawn
+    QList<TPointRecord> m_redoPoints;      // taken back, last first out
+    int m_pointsObjId = 0;
+    bool m_replaying = false;
+    bool m_closingEdge = false;
+    std::optional<QPointF> m_cursor;
+    std::unique_ptr<TTakeoffUndo> m_undo;
 };

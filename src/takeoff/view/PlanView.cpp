@@ -245,6 +245,8 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
     }
 
     m_objects.Paint(painter, exposed);
+    if (m_preview)
+        m_preview(painter, exposed);
     if (m_overlay)
         m_overlay(painter, exposed);
 
@@ -263,6 +265,12 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
 void PlanView::setOverlay(std::function<void(QPainter &, const QRect &)> overlay)
 {
     m_overlay = std::move(overlay);
+    viewport()->update();
+}
+
+void PlanView::setPreview(std::function<void(QPainter &, const QRect &)> preview)
+{
+    m_preview = std::move(preview);
     viewport()->update();
 }
 
@@ -317,8 +325,70 @@ void PlanView::hideMarker()
 
 // ---- mouse
 
+int PlanView::fitPercent(bool widthOnly) const
+{
+    if (m_image.isNull())
+        return m_percent;
+    // The room the view has without scroll bars; Fit needs none.
+    const QRect room = contentsRect();
+    const qint64 iw = m_image.width(), ih = m_image.height();
+    auto fitting = [&](qint64 w, qint64 h) {
+        // The largest whole percent at which the zoomed side (rounded up, as contentSize
+        // does) still fits.
+        qint64 p = w * 100 / iw;
+        if (!widthOnly)
+            p = std::min(p, h * 100 / ih);
+        return int(std::max<qint64>(p, 1));
+    };
+    const int p = fitting(room.width(), room.height());
+    if (!widthOnly || (ih * p + 99) / 100 <= room.height())
+        return p;
+    // Taller than the view: either the vertical scroll bar takes its share of the width, or
+    // the zoom stays low enough for the height to fit without it; the larger of the two.
+    const int bar = verticalScrollBar()->sizeHint().width();
+    const int withBar = fitting(std::max<qint64>(1, room.width() - bar), room.height());
+    const int noBar = int(std::max<qint64>(1, std::min<qint64>(p, room.height() * 100 / ih)));
+    return std::max(withBar, noBar);
+}
+
+void PlanView::fitToWindow()
+{
+    zoomAt(fitPercent(false), QPoint());
+    setScrollPosition(QPoint(0, 0));
+}
+
+void PlanView::fitWidth()
+{
+    // The image row at the top of the view stays there.
+    const double row = viewToImage(QPointF(0, 0)).y();
+    zoomAt(fitPercent(true), QPoint());
+    setScrollPosition(QPoint(0, roundHalfEven(transform().scale(row))));
+}
+
+int PlanView::ctrlWheelPercent(int percent, int angleDelta)
+{
+    const double factor = std::pow(kCtrlWheelStep, double(angleDelta) / kWheelNotch);
+    int next = int(std::lround(percent * factor));
+    // Low zooms still move by at least one percent.
+    if (next == percent && angleDelta != 0)
+        next = percent + (angleDelta > 0 ? 1 : -1);
+    return std::max(next, 1);
+}
+
 void PlanView::wheelEvent(QWheelEvent *event)
 {
+    if (m_wheelZoom && (event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0) {
+        // Ctrl+wheel: steps in proportion to the zoom, about the cursor.
+        m_ctrlWheelRest += event->angleDelta().y();
+        // A fine wheel's parts of a notch are taken in eighths, so it glides.
+        const int step = kWheelNotch / 8;
+        const int used = m_ctrlWheelRest / step * step;
+        m_ctrlWheelRest -= used;
+        if (used != 0)
+            zoomAt(ctrlWheelPercent(m_percent, used), event->position().toPoint());
+        event->accept();
+        return;
+    }
     if (!m_wheelZoom || event->angleDelta().y() == 0) {
         QAbstractScrollArea::wheelEvent(event);
         return;

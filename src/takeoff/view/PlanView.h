@@ -47,6 +47,15 @@ public:
     void zoomAt(int percent, const QPoint &viewAnchor);
     int zoomPercent() const { return m_percent; }
     double zoomFactor() const { return m_percent / 100.0; }
+    // Fit: the zoom that shows the whole image in the view (Fit), or its whole width (Fit
+    // width), in whole percent and never more than fits; Fit also scrolls to the top-left,
+    // Fit width keeps the image row at the top of the view.
+    int fitPercent(bool widthOnly) const;
+    void fitToWindow();
+    void fitWidth();
+    // Ctrl+wheel: one notch zooms by this factor about the cursor; finer wheels in proportion.
+    static constexpr double kCtrlWheelStep = 1.189207115; // 2^(1/4): four notches double it
+    static int ctrlWheelPercent(int percent, int angleDelta);
 
     // View position of the image's top-left pixel: (0, 0) unscrolled, negative when scrolled.
     QPoint bitmapOrigin() const;
@@ -98,6 +107,9 @@ public:
     // Painted over the plan and its objects, in view pixels, and never exported: the passing
     // marks of a command at work (Count Similar's proposals). An empty function paints nothing.
     void setOverlay(std::function<void(QPainter &painter, const QRect &exposed)> overlay);
+    // The measure being drawn (its rubber band and running figure), painted above the objects
+    // and below the overlay, never exported. An empty function paints nothing.
+    void setPreview(std::function<void(QPainter &painter, const QRect &exposed)> preview);
 
     // Paints the exposed part of the view (image, objects, marker) as the viewport shows it;
     // public so a frame can be rendered into an image offscreen.
@@ -162,4 +174,6 @@ private:
     const TVexaControl *m_markerTarget = nullptr; // only compared, never followed
 
     std::function<void(QPainter &, const QRect &)> m_overlay;
+    std::function<void(QPainter &, const QRect &)> m_preview;
+    int m_ctrlWheelRest = 0;
 };

@@ -1,0 +1,195 @@
+// The main window's comforts while measuring: Undo and Redo, Backspace and Esc while a path or
+// area is drawn, the preview of the measure at the cursor with its running figure, and the
+// Fit and Fit width zooms.
+#include "TfrmMain.h"
+
+#include "AppError.h"
+#include "Dataset.h"
+#include "IniFile.h"
+#include "Measuring.h"
+#include "PlanView.h"
+#include "Prompts.h"
+#include "TakeoffUndo.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStatusBar>
+
+namespace
+{
+
+template <class Step> void handled(Step &&step)
+{
+    try {
+        step();
+    } catch (const AbortOperation &) {
+    } catch (const AppError &e) {
+        prompts().error(e.message());
+    } catch (const std::exception &e) {
+        prompts().error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool previewSetting(const QString &ini)
+{
+    return IniFile(ini).readString(QStringLiteral("Default"), QStringLiteral("ShowMeasurePreview"),
+                                   QStringLiteral("True")) != QLatin1String("False");
+}
+
+} // namespace
+
+void TfrmMain::wireUndo()
+{
+    const TActions &a = FActions;
+    PlanView *view = FPages.planView;
+    TTakeoffUndo &undo = FMeasuring->undo();
+    undo.changed = [this] { refreshUndoActions(); };
+
+    setCommand(a.acUndo, [this] { UndoCommand(); });
+    setCommand(a.acRedo, [this] { RedoCommand(); });
+    setCommand(a.acFit, [this] { FPages.planView->fitToWindow(); });
+    setCommand(a.acFitWidth, [this] { FPages.planView->fitWidth(); });
+
+    // Keys while drawing, where the plan has the keyboard.
+    view->setFocusPolicy(Qt::StrongFocus);
+    auto *backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), view);
+    backspace->setObjectName(QStringLiteral("scTakeBackPoint"));
+    backspace->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(backspace, &QShortcut::activated, this, [this] {
+        handled([this] { FMeasuring->takeBackPoint(); });
+        FStartPoint = FMeasuring->startPoint();
+        FEndPoint = FMeasuring->endPoint();
+        refreshUndoActions();
+        refreshPreview();
+    });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view);
+    escape->setObjectName(QStringLiteral("scEndMeasure"));
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        handled([this] { FMeasuring->escape(); });
+        FStartPoint = FMeasuring->startPoint();
+        FEndPoint = FMeasuring->endPoint();
+        refreshUndoActions();
+        refreshPreview();
+    });
+
+    // The preview follows the mouse and every step of the measure.
+    FShowMeasurePreview = previewSetting(FFolders.ProgramIni);
+    view->setPreview([this](QPainter &painter, const QRect &exposed) {
+        if (!FShowMeasurePreview || !FMeasuring->cursor())
+            return;
+        const TMeasurePreview pv = FMeasuring->preview();
+        if (pv.visible && (exposed.intersects(pv.bounds) ||
+                           exposed.intersects(pv.labelRect(painter.fontMetrics(), *FMeasuring->cursor()))))
+            pv.paint(painter, *FMeasuring->cursor());
+    });
+    connect(view, &PlanView::planMouseMoved, this, [this] { refreshPreview(); });
+    for (auto signal : {&PlanView::planMousePressed, &PlanView::planMouseReleased}) {
+        connect(view, signal, this, [this] {
+            refreshUndoActions();
+            refreshPreview();
+        });
+    }
+    for (auto signal : {&PlanView::objectPressed, &PlanView::objectReleased}) {
+        connect(view, signal, this, [this] {
+            refreshUndoActions();
+            refreshPreview();
+        });
+    }
+    for (QRadioButton *b : {FControls.rblinear, FControls.rbPath, FControls.rbCount, FControls.rbDrop,
+                            FControls.rbArea, FControls.rbOff}) {
+        connect(b, &QRadioButton::toggled, this, [this] {
+            refreshUndoActions();
+            refreshPreview();
+        });
+    }
+    connect(view, &PlanView::viewTransformChanged, this, [this] { refreshPreview(); });
+    // The Default Settings window may have turned the preview off or on.
+    connect(a.acDefaultSettings, &QAction::triggered, this, [this] {
+        FShowMeasurePreview = previewSetting(FFolders.ProgramIni);
+        refreshPreview();
+    });
+    refreshUndoActions();
+}
+
+void TfrmMain::UndoCommand()
+{
+    if (FMeasuring->canTakeBackPoint())
+        FMeasuring->takeBackPoint();
+    else
+        FMeasuring->undo().undo();
+    FStartPoint = FMeasuring->startPoint();
+    FEndPoint = FMeasuring->endPoint();
+    refreshUndoActions();
+    refreshPreview();
+}
+
+void TfrmMain::RedoCommand()
+{
+    if (FMeasuring->canRedoPoint())
+        FMeasuring->redoPoint();
+    else if (!FMeasuring->canTakeBackPoint()) // an earlier object never goes back in the middle of one
+        FMeasuring->undo().redo();
+    FStartPoint = FMeasuring->startPoint();
+    FEndPoint = FMeasuring->endPoint();
+    refreshUndoActions();
+    refreshPreview();
+}
+
+void TfrmMain::refreshUndoActions()
+{
+    if (!FMeasuring || !FActions.acUndo)
+        return;
+    const QUndoStack &stack = FMeasuring->undo().stack();
+    const bool open = projectOpen();
+    QString undoText, redoText;
+    if (FMeasuring->canTakeBackPoint())
+        undoText = FMeasuring->pointCaption();
+    else if (stack.canUndo())
+        undoText = stack.undoText();
+    if (FMeasuring->canRedoPoint())
+        redoText = FMeasuring->pointCaption();
+    else if (!FMeasuring->canTakeBackPoint() && stack.canRedo())
+        redoText = stack.redoText();
+    FActions.acUndo->setEnabled(open && !undoText.isEmpty());
+    FActions.acRedo->setEnabled(open && !redoText.isEmpty());
+    // Long descriptions are cut short on the buttons and in the menu; the tip has them whole.
+    const auto caption = [](const QString &verb, const QString &what) {
+        if (what.isEmpty())
+            return verb;
+        constexpr int kLongest = 40;
+        return verb + QLatin1Char(' ') +
+               (what.size() > kLongest ? what.left(kLongest - 3).trimmed() + QStringLiteral(" ...") : what);
+    };
+    FActions.acUndo->setText(caption(QStringLiteral("Undo"), undoText));
+    FActions.acRedo->setText(caption(QStringLiteral("Redo"), redoText));
+    FActions.acUndo->setToolTip(undoText.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + undoText);
+    FActions.acRedo->setToolTip(redoText.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redoText);
+}
+
+void TfrmMain::refreshPreview()
+{
+    if (!FMeasuring)
+        return;
+    PlanView *view = FPages.planView;
+    const TMeasurePreview pv = FShowMeasurePreview ? FMeasuring->preview() : TMeasurePreview();
+    QRect area;
+    if (pv.visible) {
+        area = pv.bounds.united(pv.labelRect(view->viewport()->fontMetrics(), *FMeasuring->cursor()))
+                   .adjusted(-2, -2, 2, 2);
+    }
+    // Only what the preview covered and covers now is painted again.
+    const QRect dirty = m_previewArea.united(area);
+    if (!dirty.isEmpty())
+        view->viewport()->update(dirty);
+    m_previewArea = area;
+    if (pv.visible) {
+        statusBar()->showMessage(pv.text());
+        m_previewMessage = true;
+    } else if (m_previewMessage) {
+        statusBar()->clearMessage();
+        m_previewMessage = false;
+    }
+}

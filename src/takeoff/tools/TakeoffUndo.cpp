@@ -1,0 +1,352 @@
+#include "TakeoffUndo.h"
+
+#include "AppError.h"
+#include "Db.h"
+#include "Decimal.h"
+#include "Measuring.h"
+#include "PlanObjects.h"
+#include "Prompts.h"
+#include "TdmPlan.h"
+
+#include <QSqlField>
+#include <QUndoCommand>
+
+#include <algorithm>
+
+namespace
+{
+
+// The object is no longer exactly as this seat left it.
+struct TChangedElsewhere {
+};
+
+QVariantMap scopeOf(const TdmPlan &plan)
+{
+    return {{QStringLiteral("Project"), plan.FProject},
+            {QStringLiteral("PlanID"), plan.FPlanID},
+            {QStringLiteral("SectionID"), plan.FPlanSectionID < 0 ? 0 : plan.FPlanSectionID}};
+}
+
+QList<QSqlRecord> rowsOf(const QString &sql, const QVariantMap &params)
+{
+    QList<QSqlRecord> out;
+    QSqlQuery q = Db::exec(sql, params);
+    while (q.next())
+        out << q.record();
+    return out;
+}
+
+QList<int> idsOf(const QList<QSqlRecord> &rows)
+{
+    QList<int> ids;
+    for (const QSqlRecord &r : rows)
+        ids << r.value(QStringLiteral("ID")).toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Decimal columns go back as exact text, never through a double.
+bool isDecimalColumn(const QString &name)
+{
+    static const QStringList decimals{QStringLiteral("QTY"), QStringLiteral("COST"), QStringLiteral("FIT"),
+                                      QStringLiteral("PLANQTY")};
+    return decimals.contains(name.toUpper());
+}
+
+// Writes a row back as it was read, its ID included. Table and column names are the database's
+// own (read from the row), never outside input; every value is bound.
+void insertRow(const QString &table, const QSqlRecord &r)
+{
+    QStringList columns, params;
+    QVariantMap values;
+    for (int i = 0; i < r.count(); ++i) {
+        const QString name = r.fieldName(i);
+        const QString param = QStringLiteral("C%1").arg(i);
+        columns << name;
+        params << QLatin1Char(':') + param;
+        const QVariant v = r.value(i);
+        values.insert(param, !v.isNull() && isDecimalColumn(name) ? Decimal::fromVariant(v).toVariant() : v);
+    }
+    Db::exec(QStringLiteral("Insert Into %1 (%2) Values (%3)")
+                 .arg(table, columns.join(QLatin1String(", ")), params.join(QLatin1String(", "))),
+             values);
+}
+
+class TObjectCommand final : public QUndoCommand
+{
+public:
+    // `stored`: the action stored the object (redo writes it, undo deletes it); otherwise the
+    // action deleted it.
+    TObjectCommand(TTakeoffUndo &undo, TObjectRows rows, bool stored)
+        : m_undo(undo), m_rows(std::move(rows)), m_stored(stored)
+    {
+        setText((stored ? QString() : QStringLiteral("Delete ")) + m_rows.kindName() + QStringLiteral(": ") +
+                m_rows.description());
+    }
+
+    // The database work of an undo (or a redo); throws on failure, changing nothing.
+    void perform(bool undoing)
+    {
+        if (undoing == m_stored)
+            m_undo.removeObject(m_rows);
+        else
+            m_undo.restoreObject(m_rows);
+    }
+    // The work was done already: the stack's next call only moves its index.
+    void skipNext() { m_skip = true; }
+
+    void undo() override { run(true); }
+    void redo() override { run(false); }
+
+private:
+    void run(bool undoing)
+    {
+        if (m_skip) {
+            m_skip = false;
+            return;
+        }
+        // Driven by the stack itself: failures are shown here, not thrown through it.
+        try {
+            perform(undoing);
+        } catch (const TChangedElsewhere &) {
+            prompts().information(TTakeoffUndo::changedElsewhereText(text()));
+        } catch (const AppError &e) {
+            prompts().error(e.message());
+        }
+    }
+
+    TTakeoffUndo &m_undo;
+    TObjectRows m_rows;
+    bool m_stored;
+    bool m_skip = true; // pushed after the action was done
+};
+
+} // namespace
+
+// --- Rows --------------------------------------------------------------------------------------------
+
+int TObjectRows::shapeType() const
+{
+    if (!groups.isEmpty())
+        return groups.first().value(QStringLiteral("SHAPETYPE")).toInt();
+    if (!items.isEmpty())
+        return items.first().value(QStringLiteral("SHAPETYPE")).toInt();
+    return -1;
+}
+
+bool TObjectRows::isCutOut() const
+{
+    return !groups.isEmpty() && groups.first().value(QStringLiteral("ISREMOVEDAREA")).toInt() == 1;
+}
+
+QString TObjectRows::description() const
+{
+    if (!groups.isEmpty())
+        return groups.first().value(QStringLiteral("DESCRIPTION")).toString();
+    if (!items.isEmpty())
+        return items.first().value(QStringLiteral("DESCRIPTION")).toString();
+    return QString();
+}
+
+QString TObjectRows::kindName() const
+{
+    switch (shapeType()) {
+    case 0:
+        return QStringLiteral("Line");
+    case 1:
+        return QStringLiteral("Path");
+    case 2:
+        return isCutOut() ? QStringLiteral("Cut-out") : QStringLiteral("Area");
+    case 3:
+        return QStringLiteral("Count");
+    case 4:
+        return QStringLiteral("Drop");
+    default:
+        return QStringLiteral("Item");
+    }
+}
+
+TObjectRows TObjectRows::read(const TdmPlan &plan, int number, bool multiLine)
+{
+    TObjectRows r;
+    r.multiLine = multiLine;
+    r.number = number;
+    QVariantMap p = scopeOf(plan);
+    p.insert(QStringLiteral("N"), number);
+    const QString in =
+        QStringLiteral(" Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID And ");
+    r.items = rowsOf(QStringLiteral("Select * From PlanItem") + in +
+                         (multiLine ? QStringLiteral("MultilineID = :N") : QStringLiteral("ID = :N")) +
+                         QStringLiteral(" Order By ItemNo, ID"),
+                     p);
+    const QString key = multiLine ? QStringLiteral("ObjID = :N") : QStringLiteral("ItemID = :N");
+    r.groups = rowsOf(QStringLiteral("Select * From PlanItemGroup") + in + key + QStringLiteral(" Order By ID"), p);
+    r.kits = rowsOf(QStringLiteral("Select * From PlanAss") + in + key + QStringLiteral(" Order By ID"), p);
+    return r;
+}
+
+// --- Undo --------------------------------------------------------------------------------------------
+
+TTakeoffUndo::TTakeoffUndo(TMeasureHost &host) : m_host(host) {}
+
+TTakeoffUndo::~TTakeoffUndo() = default;
+
+QString TTakeoffUndo::changedElsewhereText(const QString &caption)
+{
+    return QStringLiteral("\"") + caption +
+           QStringLiteral("\" was changed on another seat since, so it is left as it is and not undone.");
+}
+
+void TTakeoffUndo::syncScope()
+{
+    const TdmPlan &plan = m_host.plan();
+    if (m_scoped && plan.FProject == m_scopeProject && plan.FPlanID == m_scopePlan &&
+        plan.FPlanSectionID == m_scopeSection)
+        return;
+    m_scoped = true;
+    m_scopeProject = plan.FProject;
+    m_scopePlan = plan.FPlanID;
+    m_scopeSection = plan.FPlanSectionID;
+    if (m_stack.count() > 0) {
+        m_stack.clear();
+        if (changed)
+            changed();
+    }
+}
+
+void TTakeoffUndo::objectStored(int number, bool multiLine)
+{
+    syncScope();
+    TObjectRows rows = TObjectRows::read(m_host.plan(), number, multiLine);
+    if (rows.items.isEmpty())
+        return;
+    m_stack.push(new TObjectCommand(*this, std::move(rows), true));
+    if (changed)
+        changed();
+}
+
+void TTakeoffUndo::objectDeleted(const TObjectRows &before)
+{
+    syncScope();
+    if (before.items.isEmpty() && before.groups.isEmpty())
+        return;
+    m_stack.push(new TObjectCommand(*this, before, false));
+    if (changed)
+        changed();
+}
+
+bool TTakeoffUndo::undo()
+{
+    syncScope();
+    if (!m_stack.canUndo())
+        return false;
+    auto *cmd = static_cast<TObjectCommand *>(const_cast<QUndoCommand *>(m_stack.command(m_stack.index() - 1)));
+    bool done = false;
+    try {
+        cmd->perform(true);
+        cmd->skipNext();
+        done = true;
+    } catch (const TChangedElsewhere &) {
+        prompts().information(changedElsewhereText(cmd->text()));
+        // Dropped from the stack: nothing of it can be taken back any more.
+        cmd->setObsolete(true);
+    } catch (const AppError &e) {
+        prompts().error(e.message());
+        return false;
+    }
+    m_stack.undo();
+    if (changed)
+        changed();
+    return done;
+}
+
+bool TTakeoffUndo::redo()
+{
+    syncScope();
+    if (!m_stack.canRedo())
+        return false;
+    auto *cmd = static_cast<TObjectCommand *>(const_cast<QUndoCommand *>(m_stack.command(m_stack.index())));
+    bool done = false;
+    try {
+        cmd->perform(false);
+        cmd->skipNext();
+        done = true;
+    } catch (const TChangedElsewhere &) {
+        prompts().information(changedElsewhereText(cmd->text()));
+        cmd->setObsolete(true);
+    } catch (const AppError &e) {
+        prompts().error(e.message());
+        return false;
+    }
+    m_stack.redo();
+    if (changed)
+        changed();
+    return done;
+}
+
+void TTakeoffUndo::removeObject(const TObjectRows &rows)
+{
+    TdmPlan &plan = m_host.plan();
+    TPlanObjects &objects = m_host.objects();
+    plan.WriteAction([&] {
+        // Only what this seat stored, exactly: another seat's segment of the same number, or an
+        // object changed meanwhile, stays.
+        const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
+        if (now.items.isEmpty() || idsOf(now.items) != idsOf(rows.items) ||
+            idsOf(now.groups) != idsOf(rows.groups) || idsOf(now.kits) != idsOf(rows.kits))
+            throw TChangedElsewhere();
+        plan.DeleteTakeoffObject(rows.number, rows.multiLine);
+    });
+    objects.BeginUpdate();
+    for (const QSqlRecord &r : rows.items) {
+        const int id = r.value(QStringLiteral("ID")).toInt();
+        if (TVexaLine *line = objects.FindLineByItemID(id))
+            objects.FLines.Remove(line);
+        else if (TVexaCircle *circle = objects.FindCircleByItemID(id))
+            objects.FCircles.Remove(circle);
+    }
+    objects.EndUpdate();
+}
+
+void TTakeoffUndo::restoreObject(const TObjectRows &rows)
+{
+    TdmPlan &plan = m_host.plan();
+    plan.WriteAction([&] {
+        // Its place must be free: nothing of this number was stored since.
+        const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
+        if (!now.isEmpty())
+            throw TChangedElsewhere();
+        for (const QSqlRecord &r : rows.items)
+            insertRow(QStringLiteral("PlanItem"), r);
+        for (const QSqlRecord &r : rows.groups)
+            insertRow(QStringLiteral("PlanItemGroup"), r);
+        for (const QSqlRecord &r : rows.kits)
+            insertRow(QStringLiteral("PlanAss"), r);
+        // A cut-out takes its area off the area it was cut from again, exactly as deleting it
+        // gave it back.
+        for (const QSqlRecord &g : rows.groups) {
+            if (g.value(QStringLiteral("ISREMOVEDAREA")).toInt() != 1)
+                continue;
+            const int parent = g.value(QStringLiteral("PARENTID")).toInt();
+            const QVariant parentQty =
+                Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"), {{QStringLiteral("ID"), parent}});
+            if (!parentQty.isValid())
+                continue;
+            const Decimal cut = Decimal::fromVariant(g.value(QStringLiteral("QTY")));
+            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
+                     {{QStringLiteral("Qty"), (Decimal::fromVariant(parentQty) - cut).toVariant()},
+                      {QStringLiteral("ID"), parent}});
+        }
+    });
+    for (Dataset *ds : {&plan.qryDetail, &plan.qryItemGroup, &plan.qryDetailAss})
+        if (ds->isOpen())
+            ds->refresh();
+    TPlanObjects &objects = m_host.objects();
+    objects.BeginUpdate();
+    const TViewTransform t = m_host.viewTransform();
+    for (const QSqlRecord &r : rows.items) {
+        TPlanItemRow row = TPlanItemRow::fromRecord(r);
+        objects.DrawShape(row, t);
+    }
+    objects.EndUpdate();
+}
