@@ -703,6 +703,9 @@ void TestLogonServer::newSeatWithItsOwnUserOnly()
         env.remove(QString::fromLatin1(v));
     env.insert("QVX_PASSWORD", m_estPw);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The program starts once per user: a copy the same user runs elsewhere would take this one's
+    // place. Its single-instance socket lives in the temporary folder: one of the seat's own.
+    env.insert("TMPDIR", home.path());
     QProcess seat;
     seat.setProcessEnvironment(env);
     seat.start(program, {m_est, QString(), "ESTIMATOR"});
