@@ -588,13 +588,13 @@ void TestReportsData::catalogueListReports_data()
     QTest::newRow("customers") << "Customers"
                                << "frxCustomer"
                                << QStringList{"Alpha Homes", "York",     "Zeta Builders",  "1 Long Road",
-                                              "Leeds",       "0113 555", "z@zeta.example", "2 customers"};
+                                              "Leeds",       "0113 555", "z@zeta.example", "Customers: 2"};
     QTest::newRow("sites") << "Sites"
-                           << "frxSite" << QStringList{"Mill Lane", "4 Mill Lane", "Hull", "C-17", "1 sites"};
+                           << "frxSite" << QStringList{"Mill Lane", "4 Mill Lane", "Hull", "C-17", "Sites: 1"};
     // The reserved supplier "Unspecified" is in every database.
     QTest::newRow("suppliers") << "Suppliers"
                                << "frxSupplier"
-                               << QStringList{"Brick & Co", "Derby", "BR01", "Unspecified", "2 suppliers"};
+                               << QStringList{"Brick & Co", "Derby", "BR01", "Unspecified", "Suppliers: 2"};
 }
 
 // The three list reports run over the report data module's datasets; only the dataset the
