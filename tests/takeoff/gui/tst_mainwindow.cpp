@@ -156,10 +156,20 @@ void tst_MainWindow::projectDependentCommands()
                                 "dbluPlan",       "acCountSimilar"};
     auto w = makeWindow();
     QList<QObject *> all;
+    // Undo and Redo follow what there is to take back, not only the project; checked below.
+    const QStringList undoActions{QStringLiteral("acUndo"), QStringLiteral("acRedo")};
     for (QAction *a : w->findChildren<QAction *>()) {
-        if (!a->objectName().isEmpty())
+        if (!a->objectName().isEmpty() && !undoActions.contains(a->objectName()))
             all << a;
     }
+    auto undoEnabled = [&w, &undoActions] {
+        for (const QString &name : undoActions) {
+            auto *a = w->findChild<QAction *>(name);
+            if (a && a->isEnabled())
+                return true;
+        }
+        return false;
+    };
     const TfrmMain::TControls &c = w->controls();
     all << c.edDrawingSize << c.edDrawingScale << c.cbColour << c.sbScale << c.cbRotate << c.cbSnap << c.sbDpi
         << c.dbluSection << c.dbluPlan << c.edDbItem << c.edCost << c.edFit << c.edUOM << c.rblinear << c.rbOff
@@ -184,6 +194,7 @@ void tst_MainWindow::projectDependentCommands()
         QVERIFY2(independent.removeOne(d), qPrintable(d));
 
     QCOMPARE(enabledNames(), independent);
+    QVERIFY(!undoEnabled());
     QCOMPARE(w->ribbon()->currentIndex(), int(TfrmMain::tabFile));
     QVERIFY(!w->pages().planView->wheelZoomEnabled());
 
@@ -194,6 +205,7 @@ void tst_MainWindow::projectDependentCommands()
     openWithoutAreas.removeOne(QStringLiteral("acCutArea"));
     openWithoutAreas.removeOne(QStringLiteral("acCountSimilar"));
     QCOMPARE(enabledNames(), openWithoutAreas);
+    QVERIFY2(!undoEnabled(), "nothing measured yet, nothing to undo or redo");
     QCOMPARE(w->ribbon()->currentIndex(), int(TfrmMain::tabPlan));
     QCOMPARE(w->ribbon()->caption(), QStringLiteral("Project: P1"));
     QVERIFY(w->pages().planView->wheelZoomEnabled());
