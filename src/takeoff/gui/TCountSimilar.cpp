@@ -1,5 +1,7 @@
 #include "TCountSimilar.h"
 
+#include "TakeoffUndo.h"
+
 #include "AppError.h"
 #include "ItemAttributes.h"
 #include "Measuring.h"
@@ -517,10 +519,16 @@ int TCountSimilar::accept()
             MakeCircleGeometry(QPointF(), measuring.host().calibration().FCircleSize, t.zoomPercent(), t.origin())
                 .box.size();
         const QPointF half(marker.width() / 2.0, marker.height() / 2.0);
+        // One undo step for the lot, there only once the action has committed.
+        TTakeoffUndo &undo = measuring.undo();
+        undo.beginGroup(QStringLiteral("Count Similar"));
+        auto group = qScopeGuard([&undo] { undo.endGroup(false); });
         dm.WriteAction([&] {
             for (const Similar::Match &m : std::as_const(chosen))
                 measuring.MakeCircle(t.imageToView(m.centre()) - half);
         });
+        group.dismiss();
+        undo.endGroup(true);
     } catch (const AbortOperation &) {
         failure = QStringLiteral("-");
     } catch (const AppError &e) {

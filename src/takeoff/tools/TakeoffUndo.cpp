@@ -12,6 +12,7 @@
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -78,19 +79,25 @@ public:
     // `stored`: the action stored the object (redo writes it, undo deletes it); otherwise the
     // action deleted it.
     TObjectCommand(TTakeoffUndo &undo, TObjectRows rows, bool stored)
-        : m_undo(undo), m_rows(std::move(rows)), m_stored(stored)
+        : m_undo(undo), m_rows{std::move(rows)}, m_stored(stored)
     {
-        setText((stored ? QString() : QStringLiteral("Delete ")) + m_rows.kindName() + QStringLiteral(": ") +
-                m_rows.description());
+        setText((stored ? QString() : QStringLiteral("Delete ")) + m_rows.first().kindName() + QStringLiteral(": ") +
+                m_rows.first().description());
+    }
+    // Several objects one action stored together, taken back and put back together.
+    TObjectCommand(TTakeoffUndo &undo, QList<TObjectRows> rows, const QString &caption)
+        : m_undo(undo), m_rows(std::move(rows)), m_stored(true)
+    {
+        setText(caption);
     }
 
     // The database work of an undo (or a redo); throws on failure, changing nothing.
     void perform(bool undoing)
     {
         if (undoing == m_stored)
-            m_undo.removeObject(m_rows);
+            m_undo.removeObjects(m_rows);
         else
-            m_undo.restoreObject(m_rows);
+            m_undo.restoreObjects(m_rows);
     }
     // The work was done already: the stack's next call only moves its index.
     void skipNext() { m_skip = true; }
@@ -116,7 +123,7 @@ private:
     }
 
     TTakeoffUndo &m_undo;
-    TObjectRows m_rows;
+    QList<TObjectRows> m_rows;
     bool m_stored;
     bool m_skip = true; // pushed after the action was done
 };
@@ -173,8 +180,7 @@ TObjectRows TObjectRows::read(const TdmPlan &plan, int number, bool multiLine)
     r.number = number;
     QVariantMap p = scopeOf(plan);
     p.insert(QStringLiteral("N"), number);
-    const QString in =
-        QStringLiteral(" Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID And ");
+    const QString in = QStringLiteral(" Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID And ");
     r.items = rowsOf(QStringLiteral("Select * From PlanItem") + in +
                          (multiLine ? QStringLiteral("MultilineID = :N") : QStringLiteral("ID = :N")) +
                          QStringLiteral(" Order By ItemNo, ID"),
@@ -220,7 +226,32 @@ void TTakeoffUndo::objectStored(int number, bool multiLine)
     TObjectRows rows = TObjectRows::read(m_host.plan(), number, multiLine);
     if (rows.items.isEmpty())
         return;
+    if (m_grouping) {
+        m_group << std::move(rows);
+        return;
+    }
     m_stack.push(new TObjectCommand(*this, std::move(rows), true));
+    if (changed)
+        changed();
+}
+
+void TTakeoffUndo::beginGroup(const QString &caption)
+{
+    syncScope();
+    m_grouping = true;
+    m_groupCaption = caption;
+    m_group.clear();
+}
+
+void TTakeoffUndo::endGroup(bool stored)
+{
+    m_grouping = false;
+    QList<TObjectRows> rows = std::exchange(m_group, {});
+    if (!stored || rows.isEmpty())
+        return;
+    const QString caption =
+        m_groupCaption + QStringLiteral(": ") + rows.first().description() + QStringLiteral(" (%1)").arg(rows.size());
+    m_stack.push(new TObjectCommand(*this, std::move(rows), caption));
     if (changed)
         changed();
 }
@@ -286,56 +317,72 @@ bool TTakeoffUndo::redo()
 
 void TTakeoffUndo::removeObject(const TObjectRows &rows)
 {
+    removeObjects({rows});
+}
+
+void TTakeoffUndo::removeObjects(const QList<TObjectRows> &all)
+{
     TdmPlan &plan = m_host.plan();
     TPlanObjects &objects = m_host.objects();
     plan.WriteAction([&] {
-        // Only what this seat stored, exactly: another seat's segment of the same number, or an
-        // object changed meanwhile, stays.
-        const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
-        if (now.items.isEmpty() || idsOf(now.items) != idsOf(rows.items) ||
-            idsOf(now.groups) != idsOf(rows.groups) || idsOf(now.kits) != idsOf(rows.kits))
-            throw TChangedElsewhere();
-        plan.DeleteTakeoffObject(rows.number, rows.multiLine);
+        for (const TObjectRows &rows : all) {
+            // Only what this seat stored, exactly: another seat's segment of the same number, or
+            // an object changed meanwhile, stays.
+            const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
+            if (now.items.isEmpty() || idsOf(now.items) != idsOf(rows.items) ||
+                idsOf(now.groups) != idsOf(rows.groups) || idsOf(now.kits) != idsOf(rows.kits))
+                throw TChangedElsewhere();
+            plan.DeleteTakeoffObject(rows.number, rows.multiLine);
+        }
     });
     objects.BeginUpdate();
-    for (const QSqlRecord &r : rows.items) {
-        const int id = r.value(QStringLiteral("ID")).toInt();
-        if (TVexaLine *line = objects.FindLineByItemID(id))
-            objects.FLines.Remove(line);
-        else if (TVexaCircle *circle = objects.FindCircleByItemID(id))
-            objects.FCircles.Remove(circle);
+    for (const TObjectRows &rows : all) {
+        for (const QSqlRecord &r : rows.items) {
+            const int id = r.value(QStringLiteral("ID")).toInt();
+            if (TVexaLine *line = objects.FindLineByItemID(id))
+                objects.FLines.Remove(line);
+            else if (TVexaCircle *circle = objects.FindCircleByItemID(id))
+                objects.FCircles.Remove(circle);
+        }
     }
     objects.EndUpdate();
 }
 
 void TTakeoffUndo::restoreObject(const TObjectRows &rows)
 {
+    restoreObjects({rows});
+}
+
+void TTakeoffUndo::restoreObjects(const QList<TObjectRows> &all)
+{
     TdmPlan &plan = m_host.plan();
     plan.WriteAction([&] {
-        // Its place must be free: nothing of this number was stored since.
-        const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
-        if (!now.isEmpty())
-            throw TChangedElsewhere();
-        for (const QSqlRecord &r : rows.items)
-            insertRow(QStringLiteral("PlanItem"), r);
-        for (const QSqlRecord &r : rows.groups)
-            insertRow(QStringLiteral("PlanItemGroup"), r);
-        for (const QSqlRecord &r : rows.kits)
-            insertRow(QStringLiteral("PlanAss"), r);
-        // A cut-out takes its area off the area it was cut from again, exactly as deleting it
-        // gave it back.
-        for (const QSqlRecord &g : rows.groups) {
-            if (g.value(QStringLiteral("ISREMOVEDAREA")).toInt() != 1)
-                continue;
-            const int parent = g.value(QStringLiteral("PARENTID")).toInt();
-            const QVariant parentQty =
-                Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"), {{QStringLiteral("ID"), parent}});
-            if (!parentQty.isValid())
-                continue;
-            const Decimal cut = Decimal::fromVariant(g.value(QStringLiteral("QTY")));
-            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
-                     {{QStringLiteral("Qty"), (Decimal::fromVariant(parentQty) - cut).toVariant()},
-                      {QStringLiteral("ID"), parent}});
+        for (const TObjectRows &rows : all) {
+            // Its place must be free: nothing of this number was stored since.
+            const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
+            if (!now.isEmpty())
+                throw TChangedElsewhere();
+            for (const QSqlRecord &r : rows.items)
+                insertRow(QStringLiteral("PlanItem"), r);
+            for (const QSqlRecord &r : rows.groups)
+                insertRow(QStringLiteral("PlanItemGroup"), r);
+            for (const QSqlRecord &r : rows.kits)
+                insertRow(QStringLiteral("PlanAss"), r);
+            // A cut-out takes its area off the area it was cut from again, exactly as deleting it
+            // gave it back.
+            for (const QSqlRecord &g : rows.groups) {
+                if (g.value(QStringLiteral("ISREMOVEDAREA")).toInt() != 1)
+                    continue;
+                const int parent = g.value(QStringLiteral("PARENTID")).toInt();
+                const QVariant parentQty = Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"),
+                                                      {{QStringLiteral("ID"), parent}});
+                if (!parentQty.isValid())
+                    continue;
+                const Decimal cut = Decimal::fromVariant(g.value(QStringLiteral("QTY")));
+                Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
+                         {{QStringLiteral("Qty"), (Decimal::fromVariant(parentQty) - cut).toVariant()},
+                          {QStringLiteral("ID"), parent}});
+            }
         }
     });
     for (Dataset *ds : {&plan.qryDetail, &plan.qryItemGroup, &plan.qryDetailAss})
@@ -344,9 +391,11 @@ void TTakeoffUndo::restoreObject(const TObjectRows &rows)
     TPlanObjects &objects = m_host.objects();
     objects.BeginUpdate();
     const TViewTransform t = m_host.viewTransform();
-    for (const QSqlRecord &r : rows.items) {
-        TPlanItemRow row = TPlanItemRow::fromRecord(r);
-        objects.DrawShape(row, t);
+    for (const TObjectRows &rows : all) {
+        for (const QSqlRecord &r : rows.items) {
+            TPlanItemRow row = TPlanItemRow::fromRecord(r);
+            objects.DrawShape(row, t);
+        }
     }
     objects.EndUpdate();
 }

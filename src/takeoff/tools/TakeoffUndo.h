@@ -59,6 +59,11 @@ public:
     void objectStored(int number, bool multiLine);
     // The object whose rows were read before was deleted by the user: "Delete Area: ...".
     void objectDeleted(const TObjectRows &before);
+    // Objects stored between the two calls are one command, "<caption>: <description> (<count>)"
+    // (every marker of one Count Similar); endGroup pushes it only when the action committed
+    // (`stored`), so a rolled-back action leaves nothing to undo.
+    void beginGroup(const QString &caption);
+    void endGroup(bool stored);
 
     // Undoes or redoes the command next in line; a failure is shown and leaves the stack and
     // the database as they were. True when something changed.
@@ -70,6 +75,9 @@ public:
     void removeObject(const TObjectRows &rows);
     // Writes the rows back after checking nothing holds their place; draws the object.
     void restoreObject(const TObjectRows &rows);
+    // The same for several objects in one transaction, all of them or none.
+    void removeObjects(const QList<TObjectRows> &all);
+    void restoreObjects(const QList<TObjectRows> &all);
 
     // The message when an object is not as this seat left it.
     static QString changedElsewhereText(const QString &caption);
@@ -84,4 +92,7 @@ private:
     int m_scopePlan = -1;
     int m_scopeSection = 0;
     bool m_scoped = false;
+    bool m_grouping = false;
+    QString m_groupCaption;
+    QList<TObjectRows> m_group;
 };

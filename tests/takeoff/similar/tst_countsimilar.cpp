@@ -7,6 +7,7 @@
 #include "ScriptedPrompts.h"
 #include "SymbolSheet.h"
 #include "TCountSimilar.h"
+#include "TakeoffUndo.h"
 #include "TdmPlan.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -132,8 +133,7 @@ private:
     // Each stored marker stands on one socket, and each socket in `expected` has one.
     // One marker on each socket: drawn about the socket's centre when Count Similar placed it,
     // pressed on it when placed by hand (`byHand`).
-    void verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected,
-                            const QList<QPointF> &byHand = {});
+    void verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected, const QList<QPointF> &byHand = {});
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<TestDatabase> m_db;
@@ -346,6 +346,26 @@ void TestCountSimilar::acceptStoresItems()
     QCOMPARE(m_w->statusBar()->currentMessage(), QStringLiteral("Count Similar: %1 %2 items stored.")
                                                      .arg(targets().size())
                                                      .arg(shapeType == 3 ? "Count" : "Drop"));
+
+    // The whole Accept is one undo step, and its redo puts back the very rows.
+    TTakeoffUndo &undo = m_w->measuring()->undo();
+    QCOMPARE(undo.stack().count(), 1);
+    QCOMPARE(undo.stack().undoText(), QStringLiteral("Count Similar: %1 (%2)").arg(kItem).arg(targets().size()));
+    QVERIFY(undo.undo());
+    QCOMPARE(countOf("PlanItem"), 0);
+    QCOMPARE(countOf("PlanItemGroup"), 0);
+    QCOMPARE(m_w->pages().planView->objects().FCircles.Count(), 0);
+    QVERIFY(undo.redo());
+    const QList<Row> again = storedItems();
+    QCOMPARE(again.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(again[i].at, rows[i].at);
+        QCOMPARE(again[i].qty, rows[i].qty);
+        QCOMPARE(again[i].description, rows[i].description);
+    }
+    QCOMPARE(countOf("PlanItemGroup"), targets().size());
+    QCOMPARE(m_w->pages().planView->objects().FCircles.Count(), targets().size());
+    QVERIFY(m_prompts->shown.isEmpty());
 }
 
 void TestCountSimilar::cancelStoresNothing_data()
@@ -514,12 +534,15 @@ void TestCountSimilar::acceptIsOneAction()
     QCOMPARE(m_w->pages().planView->objects().FObjCount, 0);
     QCOMPARE(cs->state(), TCountSimilar::State::Proposing);
     QCOMPARE(cs->proposals().size(), n);
+    // Nothing stored, nothing to undo.
+    QCOMPARE(m_w->measuring()->undo().stack().count(), 0);
 
     // With room for them all, the same Accept stores them all.
     Db::writeStep([] { Db::exec(QStringLiteral("Alter Trigger Similar_Test_Limit Inactive")); });
     QCOMPARE(cs->accept(), n);
     QCOMPARE(countOf("PlanItem"), n);
     QCOMPARE(countOf("PlanItemGroup"), n);
+    QCOMPARE(m_w->measuring()->undo().stack().count(), 1);
 }
 
 // The search runs on its own thread: the window goes on handling events meanwhile, and Esc
