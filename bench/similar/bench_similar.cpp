@@ -97,15 +97,15 @@ void runSheet(const char *name, int W, int H, double dpi, int repeats, bool dens
                 2 * SymbolSheet::kHalf * scale, repeats);
     QElapsedTimer t;
     t.start();
-    SymbolSheet::Spec spec;
-    spec.size = QSize(W, H);
-    spec.scale = scale;
-    spec.targets = 400;
-    spec.lookAlikeCount = 200;
-    spec.others = 300;
-    spec.jpegQuality = 0;
-    spec.rooms = !dense;
-    SymbolSheet::Sheet sheet = dense ? SymbolSheet::make(spec, bench::drawing(W, H)) : SymbolSheet::make(spec);
+    SymbolSheet::Layout layout;
+    layout.size = QSize(W, H);
+    layout.scale = scale;
+    layout.targets = 400;
+    layout.lookAlikeCount = 200;
+    layout.others = 300;
+    layout.jpegQuality = 0;
+    layout.rooms = !dense;
+    SymbolSheet::Sheet sheet = dense ? SymbolSheet::make(layout, bench::drawing(W, H)) : SymbolSheet::make(layout);
     const QImage &img = sheet.image;
     std::printf("  (sheet drawn in %.1f s; image %.0f MB; box %d x %d)\n", bench::seconds(t),
                 img.sizeInBytes() / 1048576.0, sheet.templateBox.width(), sheet.templateBox.height());

@@ -93,7 +93,7 @@ struct Placed {
     bool crossed = false; // a wall or a label runs across it
 };
 
-struct Spec {
+struct Layout {
     QSize size{2400, 1700};
     double scale = 1.25; // pixels per symbol unit
     Symbol target = Symbol::SingleSocket;
@@ -216,37 +216,37 @@ void building(QPainter &p, const QList<QRectF> &rooms, const QRectF &outline, do
         p.drawText(rooms[i].center() + QPointF(-symbolPx, symbolPx * 2), QStringLiteral("ROOM %1").arg(i + 1));
 }
 
-// A sheet after `spec`, drawn on white or on `background` (of the spec's size).
-inline Sheet make(const Spec &spec, const QImage &background = {})
+// A sheet after `layout`, drawn on white or on `background` (of the layout's size).
+inline Sheet make(const Layout &layout, const QImage &background = {})
 {
     Sheet sheet;
-    QRandomGenerator rng(spec.seed);
-    const double symbolPx = 2 * kHalf * spec.scale;
+    QRandomGenerator rng(layout.seed);
+    const double symbolPx = 2 * kHalf * layout.scale;
     // Symbols sit in cells of a jittered grid so that none touch.
     const double cell = symbolPx * 1.9;
-    const int cols = int(spec.size.width() / cell), rows = int(spec.size.height() / cell);
+    const int cols = int(layout.size.width() / cell), rows = int(layout.size.height() / cell);
     QList<int> cells(qsizetype(cols) * rows);
     for (int i = 0; i < cells.size(); ++i)
         cells[i] = i;
-    std::shuffle(cells.begin(), cells.end(), std::mt19937(spec.seed));
+    std::shuffle(cells.begin(), cells.end(), std::mt19937(layout.seed));
     QList<Symbol> order;
-    for (int i = 0; i < spec.targets; ++i)
-        order << spec.target;
-    for (Symbol s : spec.lookAlikes)
-        for (int i = 0; i < spec.lookAlikeCount; ++i)
+    for (int i = 0; i < layout.targets; ++i)
+        order << layout.target;
+    for (Symbol s : layout.lookAlikes)
+        for (int i = 0; i < layout.lookAlikeCount; ++i)
             order << s;
     const Symbol others[] = {Symbol::Downlight, Symbol::Fluorescent, Symbol::Switch};
-    for (int i = 0; i < spec.others; ++i) {
+    for (int i = 0; i < layout.others; ++i) {
         Symbol s = others[i % 3];
-        if (s == spec.target || spec.lookAlikes.contains(s))
+        if (s == layout.target || layout.lookAlikes.contains(s))
             s = Symbol::Fluorescent;
         order << s;
     }
     Q_ASSERT(order.size() <= cells.size());
     // On a floor plan symbols stand in rooms and against walls, not across them (but for the
     // crossings laid on purpose below).
-    const QRectF outline = QRectF(QPointF(0, 0), QSizeF(spec.size)).adjusted(40, 40, -40, -40);
-    const QList<QRectF> rooms = spec.rooms ? roomsOf(outline, symbolPx, rng) : QList<QRectF>{};
+    const QRectF outline = QRectF(QPointF(0, 0), QSizeF(layout.size)).adjusted(40, 40, -40, -40);
+    const QList<QRectF> rooms = layout.rooms ? roomsOf(outline, symbolPx, rng) : QList<QRectF>{};
     const double slack = (cell - symbolPx) / 2 - 1;
     for (int i = 0, k = 0; i < order.size() && k < cells.size(); ++k) {
         const int c = cells[k] % cols, r = cells[k] / cols;
@@ -260,7 +260,7 @@ inline Sheet make(const Spec &spec, const QImage &background = {})
         }
         if (!clear)
             continue;
-        pl.rotation = rng.generateDouble() < spec.turned ? 90 * (1 + rng.bounded(3)) : 0;
+        pl.rotation = rng.generateDouble() < layout.turned ? 90 * (1 + rng.bounded(3)) : 0;
         sheet.placed << pl;
         ++i;
     }
@@ -269,7 +269,7 @@ inline Sheet make(const Spec &spec, const QImage &background = {})
 
     QImage img = background;
     if (img.isNull()) {
-        img = QImage(spec.size, QImage::Format_RGB32);
+        img = QImage(layout.size, QImage::Format_RGB32);
         img.fill(Qt::white);
     }
     QPainter p(&img);
@@ -285,15 +285,15 @@ inline Sheet make(const Spec &spec, const QImage &background = {})
         p.drawLine(a + n, b + n);
         p.drawLine(a - n, b - n);
     };
-    if (spec.rooms)
+    if (layout.rooms)
         building(p, rooms, outline, symbolPx, rng, wall);
-    for (int i = 0; !spec.rooms && i < spec.size.width() / 150; ++i) {
-        const double x = rng.bounded(spec.size.width()), y = rng.bounded(spec.size.height());
+    for (int i = 0; !layout.rooms && i < layout.size.width() / 150; ++i) {
+        const double x = rng.bounded(layout.size.width()), y = rng.bounded(layout.size.height());
         const double len = 200 + rng.bounded(900);
         if (i % 2)
-            wall(QPointF(x, y), QPointF(std::min<double>(spec.size.width(), x + len), y));
+            wall(QPointF(x, y), QPointF(std::min<double>(layout.size.width(), x + len), y));
         else
-            wall(QPointF(x, y), QPointF(x, std::min<double>(spec.size.height(), y + len)));
+            wall(QPointF(x, y), QPointF(x, std::min<double>(layout.size.height(), y + len)));
     }
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(int(std::lround(symbolPx * 0.42)));
@@ -304,13 +304,13 @@ inline Sheet make(const Spec &spec, const QImage &background = {})
         p.drawText(at, labels[rng.bounded(labels.size())]);
     };
     // Labels in free space, as room and circuit names are.
-    for (int i = 0; i < spec.size.width() / 40; ++i)
-        label(QPointF(rng.bounded(spec.size.width()), rng.bounded(spec.size.height())));
+    for (int i = 0; i < layout.size.width() / 40; ++i)
+        label(QPointF(rng.bounded(layout.size.width()), rng.bounded(layout.size.height())));
 
     // Walls and labels across some of the targets; the boxed one stays clear.
     for (int i = 1; i < sheet.placed.size(); ++i) {
         Placed &pl = sheet.placed[i];
-        if (pl.symbol != spec.target || rng.generateDouble() >= spec.crossed)
+        if (pl.symbol != layout.target || rng.generateDouble() >= layout.crossed)
             continue;
         pl.crossed = true;
         const double off = (rng.generateDouble() * 2 - 1) * symbolPx * 0.3;
@@ -327,12 +327,12 @@ inline Sheet make(const Spec &spec, const QImage &background = {})
         }
     }
     // The symbol the user boxes is a clean one.
-    sheet.templateBox = box(sheet.placed[0].centre, spec.scale);
+    sheet.templateBox = box(sheet.placed[0].centre, layout.scale);
     p.fillRect(sheet.templateBox, Qt::white);
     for (const Placed &pl : std::as_const(sheet.placed))
-        draw(p, pl.symbol, pl.centre, pl.rotation, spec.scale);
+        draw(p, pl.symbol, pl.centre, pl.rotation, layout.scale);
     p.end();
-    sheet.image = spec.jpegQuality > 0 ? throughJpeg(img, spec.jpegQuality) : img;
+    sheet.image = layout.jpegQuality > 0 ? throughJpeg(img, layout.jpegQuality) : img;
     return sheet;
 }
 

@@ -41,13 +41,13 @@ int main(int argc, char *argv[])
         return fail(error);
     TDataModuleConnection connection(false);
 
-    SymbolSheet::Spec spec;
-    spec.size = QSize(3600, 2600);
-    spec.targets = args[3].toInt();
-    spec.lookAlikeCount = 40;
-    spec.others = 40;
-    spec.jpegQuality = 0;
-    const SymbolSheet::Sheet sheet = SymbolSheet::make(spec);
+    SymbolSheet::Layout layout;
+    layout.size = QSize(3600, 2600);
+    layout.targets = args[3].toInt();
+    layout.lookAlikeCount = 40;
+    layout.others = 40;
+    layout.jpegQuality = 0;
+    const SymbolSheet::Sheet sheet = SymbolSheet::make(layout);
 
     int rc = 0;
     {

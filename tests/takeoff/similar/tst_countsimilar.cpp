@@ -157,15 +157,15 @@ void TestCountSimilar::initTestCase()
 // two, and some other symbols.
 static Sheet smallSheet()
 {
-    Spec spec;
-    spec.size = QSize(960, 600);
-    spec.targets = 25;
-    spec.lookAlikeCount = 15;
-    spec.others = 10;
-    spec.crossed = 0;
-    spec.jpegQuality = 0;
-    spec.seed = 11;
-    return make(spec);
+    Layout layout;
+    layout.size = QSize(960, 600);
+    layout.targets = 25;
+    layout.lookAlikeCount = 15;
+    layout.others = 10;
+    layout.crossed = 0;
+    layout.jpegQuality = 0;
+    layout.seed = 11;
+    return make(layout);
 }
 
 void TestCountSimilar::init()
@@ -550,11 +550,11 @@ void TestCountSimilar::acceptIsOneAction()
 void TestCountSimilar::searchLeavesTheWindowFree()
 {
     // A sheet big enough for the search to take a while.
-    Spec spec;
-    spec.size = QSize(7000, 5000);
-    spec.targets = 800;
-    spec.jpegQuality = 0;
-    m_sheet = make(spec);
+    Layout layout;
+    layout.size = QSize(7000, 5000);
+    layout.targets = 800;
+    layout.jpegQuality = 0;
+    m_sheet = make(layout);
     openWindow(false);
     chooseItem(m_w->controls().rbCount);
     TCountSimilar *cs = m_w->countSimilar();

@@ -102,12 +102,12 @@ private slots:
         QFETCH(bool, mirrored);
         QFETCH(bool, rooms);
         QFETCH(quint32, seed);
-        Spec spec;
-        spec.target = target;
-        spec.lookAlikes = {lookAlike};
-        spec.rooms = rooms;
-        spec.seed = seed;
-        const Sheet sheet = make(spec);
+        Layout layout;
+        layout.target = target;
+        layout.lookAlikes = {lookAlike};
+        layout.rooms = rooms;
+        layout.seed = seed;
+        const Sheet sheet = make(layout);
 
         const auto pyramid = Similar::Pyramid::build(sheet.image);
         QVERIFY(pyramid);
@@ -121,7 +121,7 @@ private slots:
         QList<Symbol> wanted{target};
         if (mirrored)
             wanted << lookAlike;
-        const Tally t = tally(sheet, shown, wanted, spec.scale);
+        const Tally t = tally(sheet, shown, wanted, layout.scale);
         qInfo("%d symbols, %d proposed, %d right: precision %.3f, recall %.3f", t.truth, t.proposed, t.right,
               t.precision(), t.recall());
         QVERIFY2(t.precision() >= 0.98, qPrintable(QString::number(t.precision())));
@@ -157,9 +157,9 @@ private slots:
     void visiblePartOnly()
     {
         QFETCH(QRect, area);
-        Spec spec;
-        spec.seed = 7;
-        const Sheet sheet = make(spec);
+        Layout layout;
+        layout.seed = 7;
+        const Sheet sheet = make(layout);
         const auto pyramid = Similar::Pyramid::build(sheet.image);
         const QList<Similar::Match> whole = Similar::find(*pyramid, sheet.templateBox).matches;
         Similar::Options options;
@@ -254,18 +254,18 @@ private slots:
     // A round symbol is searched once, not four times over, and still found at every copy.
     void symmetricSymbolSearchedOnce()
     {
-        Spec spec;
-        spec.target = Symbol::Downlight;
-        spec.lookAlikes = {Symbol::Fluorescent};
-        spec.targets = 120;
-        spec.lookAlikeCount = 40;
-        spec.others = 30;
-        const Sheet sheet = make(spec);
+        Layout layout;
+        layout.target = Symbol::Downlight;
+        layout.lookAlikes = {Symbol::Fluorescent};
+        layout.targets = 120;
+        layout.lookAlikeCount = 40;
+        layout.others = 30;
+        const Sheet sheet = make(layout);
         const auto pyramid = Similar::Pyramid::build(sheet.image);
         const Similar::Result result = Similar::find(*pyramid, sheet.templateBox);
         QCOMPARE(result.variants, 1);
         const Tally t = tally(sheet, Similar::proposals(result.matches, Similar::kDefaultThreshold),
-                              {Symbol::Downlight}, spec.scale);
+                              {Symbol::Downlight}, layout.scale);
         QVERIFY2(t.recall() >= 0.98 && t.precision() >= 0.98, qPrintable(QString::number(t.recall())));
     }
 
@@ -301,13 +301,13 @@ private slots:
     void otherImageFormats()
     {
         QFETCH(QImage::Format, format);
-        Spec spec;
-        spec.size = QSize(900, 700);
-        spec.targets = 40;
-        spec.lookAlikeCount = 20;
-        spec.others = 20;
-        spec.jpegQuality = 0;
-        const Sheet sheet = make(spec);
+        Layout layout;
+        layout.size = QSize(900, 700);
+        layout.targets = 40;
+        layout.lookAlikeCount = 20;
+        layout.others = 20;
+        layout.jpegQuality = 0;
+        const Sheet sheet = make(layout);
         // Grey pixels, so that a grey image holds the same drawing.
         const QImage plan =
             sheet.image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
@@ -335,9 +335,9 @@ private slots:
     {
         QFETCH(bool, inPyramid);
         QFETCH(int, at);
-        Spec spec;
-        spec.seed = 9;
-        const Sheet sheet = make(spec);
+        Layout layout;
+        layout.seed = 9;
+        const Sheet sheet = make(layout);
         std::shared_ptr<const Similar::Pyramid> pyramid;
         if (!inPyramid)
             pyramid = Similar::Pyramid::build(sheet.image);
