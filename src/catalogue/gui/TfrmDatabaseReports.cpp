@@ -33,28 +33,11 @@ int layoutUnits(int mm)
     return int(std::lround(mm * kLayoutUnitsPerMm));
 }
 
-ExportFormat formatOfFilter(int index)
-{
-    switch (index) {
-    case 2:
-        return ExportFormat::Csv;
-    case 3:
-        return ExportFormat::Rtf;
-    case 4:
-        return ExportFormat::Html;
-    default:
-        return ExportFormat::Pdf;
-    }
-}
-
 } // namespace
 
 const QStringList &TfrmDatabase::saveFilters()
 {
-    static const QStringList filters{
-        QStringLiteral("Portable document format (*.pdf)"), QStringLiteral("Comma Seperated variables (*.csv)"),
-        QStringLiteral("Rich Text File (*.rtf)"), QStringLiteral("Hypertext Markup Language (*.html)")};
-    return filters;
+    return reportSaveFilters();
 }
 
 QWidget *TfrmDatabase::buildReportsPage()
@@ -187,33 +170,12 @@ bool TfrmDatabase::exportToFile()
 {
     QString name = SaveDialog.fileName;
     if (!cbShowExportOptions->isChecked()) {
-        const auto ask = [this]() -> std::optional<QString> {
-            SaveDialog.selectedFilter = saveFilters().value(SaveDialogFilterIndex - 1, saveFilters().first());
-            const std::optional<QString> file = prompts().saveFile(SaveDialog);
-            if (file) {
-                SaveDialog.fileName = *file;
-                SaveDialog.directory = QFileInfo(*file).absolutePath();
-                const int chosen = saveFilters().indexOf(SaveDialog.selectedFilter);
-                if (chosen >= 0)
-                    SaveDialogFilterIndex = chosen + 1;
-            }
-            return file;
-        };
-        std::optional<QString> file = ask();
+        const std::optional<QString> file = askReportFileName(SaveDialog, SaveDialogFilterIndex, false);
         if (!file)
             return false;
-        if (!QFileInfo(*file).suffix().isEmpty()) {
-            prompts().information(QStringLiteral(
-                "Do not include the file extention in the filename. \rRemove the file extention from filename and "
-                "'select' required extension from dropdown list.\rThe application will then set the correct "
-                "extension"));
-            file = ask();
-            if (!file)
-                return false;
-        }
         name = *file;
     }
-    ReportExporter exporter(formatOfFilter(SaveDialogFilterIndex));
+    ReportExporter exporter(reportFormatOfFilter(SaveDialogFilterIndex));
     exporter.fileName = name + ReportExporter::extension(exporter.format);
     exporter.showDialog = cbShowExportOptions->isChecked();
     exporter.csv.separator = QLatin1Char(',');

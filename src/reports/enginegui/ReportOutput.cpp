@@ -4,12 +4,14 @@
 #include "ReportRender.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 
-namespace {
+namespace
+{
 
 // A progress window that appears only when the work takes more than a moment.
 class Progress
@@ -102,4 +104,63 @@ QStringList exportReport(const PreparedReport &report, ReportExporter &exporter,
     Progress progress(QObject::tr("Exporting..."), parent);
     BusyCursor busy;
     return exporter.run(report, progress.callback());
+}
+
+const QStringList &reportSaveFilters()
+{
+    static const QStringList filters{
+        QStringLiteral("Portable document format (*.pdf)"), QStringLiteral("Comma Seperated variables (*.csv)"),
+        QStringLiteral("Rich Text File (*.rtf)"), QStringLiteral("Hypertext Markup Language (*.html)")};
+    return filters;
+}
+
+ExportFormat reportFormatOfFilter(int index)
+{
+    switch (index) {
+    case 2:
+        return ExportFormat::Csv;
+    case 3:
+        return ExportFormat::Rtf;
+    case 4:
+        return ExportFormat::Html;
+    default:
+        return ExportFormat::Pdf;
+    }
+}
+
+std::optional<QString> askReportFileName(Prompts::FileDialog &dialog, int &filterIndex, bool acceptTypedExtension)
+{
+    const QStringList &filters = reportSaveFilters();
+    const auto ask = [&]() -> std::optional<QString> {
+        dialog.selectedFilter = filters.value(filterIndex - 1, filters.first());
+        const std::optional<QString> file = prompts().saveFile(dialog);
+        if (file) {
+            dialog.fileName = *file;
+            dialog.directory = QFileInfo(*file).absolutePath();
+            const int chosen = filters.indexOf(dialog.selectedFilter);
+            if (chosen >= 0)
+                filterIndex = chosen + 1;
+        }
+        return file;
+    };
+    std::optional<QString> file = ask();
+    if (!file)
+        return std::nullopt;
+    // The extension of the type chosen is what the export adds anyway.
+    const ExportFormat format = reportFormatOfFilter(filterIndex);
+    QStringList chosen{ReportExporter::extension(format)};
+    if (format == ExportFormat::Html)
+        chosen << QStringLiteral(".html");
+    const QString suffix = u'.' + QFileInfo(*file).suffix();
+    if (acceptTypedExtension && suffix.size() > 1 && chosen.contains(suffix, Qt::CaseInsensitive) &&
+        file->size() > suffix.size())
+        file->chop(suffix.size());
+    else if (!QFileInfo(*file).suffix().isEmpty()) {
+        prompts().information(QStringLiteral(
+            "Do not include the file extention in the filename. \rRemove the file extention from filename and "
+            "'select' required extension from dropdown list.\rThe application will then set the correct "
+            "extension"));
+        file = ask();
+    }
+    return file;
 }

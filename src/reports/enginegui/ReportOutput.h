@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Prompts.h"
 #include "Report.h"
 #include "ReportExport.h"
+
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -33,3 +36,13 @@ bool printReport(const PreparedReport &report, QPrinter &printer, bool showPrint
 // already, the question whether to replace it, then the export with progress.
 // Returns the files written; empty when cancelled.
 QStringList exportReport(const PreparedReport &report, ReportExporter &exporter, QWidget *parent);
+
+// The types a report is saved as, in the save dialog's order: 1 PDF, 2 CSV, 3 RTF, 4 HTML.
+const QStringList &reportSaveFilters();
+ExportFormat reportFormatOfFilter(int index);
+
+// Asks for an export's file name without its extension through `dialog`, offering the type
+// `filterIndex` (1-based in reportSaveFilters) and following the type the user chooses. With
+// `acceptTypedExtension`, an extension of the chosen type is taken off the name; any other
+// extension is explained and the name asked once more. Nothing when cancelled.
+std::optional<QString> askReportFileName(Prompts::FileDialog &dialog, int &filterIndex, bool acceptTypedExtension);

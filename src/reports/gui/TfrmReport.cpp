@@ -33,20 +33,6 @@ QString boolText(bool v)
     return v ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-ExportFormat formatOfFilter(int index)
-{
-    switch (index) {
-    case 2:
-        return ExportFormat::Csv;
-    case 3:
-        return ExportFormat::Rtf;
-    case 4:
-        return ExportFormat::Html;
-    default:
-        return ExportFormat::Pdf;
-    }
-}
-
 // The busy cursor for as long as the object lives.
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -61,10 +47,7 @@ const QString kChooseScope =
 
 const QStringList &TfrmReport::saveFilters()
 {
-    static const QStringList filters{
-        QStringLiteral("Portable document format (*.pdf)"), QStringLiteral("Comma Seperated variables (*.csv)"),
-        QStringLiteral("Rich Text File (*.rtf)"), QStringLiteral("Hypertext Markup Language (*.html)")};
-    return filters;
+    return reportSaveFilters();
 }
 
 TfrmReport::TfrmReport(TdmPlan *dmPlan, const TFolders &folders, QWidget *parent)
@@ -392,43 +375,14 @@ bool TfrmReport::exportToFile()
 {
     QString name = SaveDialog.fileName;
     if (!cbShowExportOptions->isChecked()) {
-        const auto ask = [this]() -> std::optional<QString> {
-            SaveDialog.selectedFilter = saveFilters().value(SaveDialogFilterIndex - 1, saveFilters().first());
-            const std::optional<QString> file = prompts().saveFile(SaveDialog);
-            if (file) {
-                SaveDialog.fileName = *file;
-                SaveDialog.directory = QFileInfo(*file).absolutePath();
-                const int chosen = saveFilters().indexOf(SaveDialog.selectedFilter);
-                if (chosen >= 0)
-                    SaveDialogFilterIndex = chosen + 1;
-            }
-            return file;
-        };
-        std::optional<QString> file = ask();
+        const std::optional<QString> file = askReportFileName(SaveDialog, SaveDialogFilterIndex, true);
         if (!file)
             return false;
-        // The extension of the type chosen is what the export adds anyway.
-        const ExportFormat format = formatOfFilter(SaveDialogFilterIndex);
-        QStringList chosen{ReportExporter::extension(format)};
-        if (format == ExportFormat::Html)
-            chosen << QStringLiteral(".html");
-        const QString suffix = u'.' + QFileInfo(*file).suffix();
-        if (suffix.size() > 1 && chosen.contains(suffix, Qt::CaseInsensitive) && file->size() > suffix.size())
-            file->chop(suffix.size());
-        else if (!QFileInfo(*file).suffix().isEmpty()) {
-            prompts().information(QStringLiteral(
-                "Do not include the file extention in the filename. \rRemove the file extention from filename and "
-                "'select' required extension from dropdown list.\rThe application will then set the correct "
-                "extension"));
-            file = ask();
-            if (!file)
-                return false;
-        }
         name = *file;
     }
 
     // The prepared pages are still those of this report: nothing to prepare again.
-    ReportExporter exporter(formatOfFilter(SaveDialogFilterIndex));
+    ReportExporter exporter(reportFormatOfFilter(SaveDialogFilterIndex));
     exporter.fileName = name + ReportExporter::extension(exporter.format);
     exporter.showDialog = cbShowExportOptions->isChecked();
     exporter.csv.separator = QLatin1Char(',');
