@@ -1,6 +1,7 @@
 #include "TfrmDefault.h"
 
 #include "DbGrid.h"
+#include "IniFile.h"
 #include "Initialise.h"
 #include "Prompts.h"
 #include "TDataModuleDefaults.h"
@@ -49,6 +50,16 @@ QString oneOrTwoPlaces(const Decimal &d)
     if (s.endsWith(QLatin1Char('0')))
         s.chop(1);
     return s.replace(QLatin1Char('.'), numberLocale().decimalPoint());
+}
+
+const char *const kPreviewKey = "ShowMeasurePreview";
+
+// On unless the key holds "False", as the main window reads it.
+bool readShowMeasurePreview()
+{
+    return IniFile(GetFolders().ProgramIni)
+               .readString(QStringLiteral("Default"), QString::fromLatin1(kPreviewKey), QStringLiteral("True")) !=
+           QLatin1String("False");
 }
 
 } // namespace
@@ -138,6 +149,14 @@ void TfrmDefault::buildWindow()
     edDPI->setToolTip(QStringLiteral("Edit screen DPI if not set to standard 96 dpi"));
     edDPI->setEnabled(false);
     edDPI->setVisible(false);
+
+    cbShowMeasurePreview =
+        new QCheckBox(QStringLiteral("&Preview the measure being drawn, with its running quantity"), takeoff);
+    cbShowMeasurePreview->setObjectName(QStringLiteral("cbShowMeasurePreview"));
+    cbShowMeasurePreview->setToolTip(
+        QStringLiteral("While a Line, Path or Area is drawn, show the segment to the cursor and the running length "
+                       "or area beside the cursor and in the status bar"));
+    form->addRow(cbShowMeasurePreview);
 
     const QString extractorHint = QStringLiteral("Browse to select application to use for pdf extraction");
     btnPdfImgExtractor = new QPushButton(QStringLiteral("PDF Image Extractor Tool"), takeoff);
@@ -288,6 +307,8 @@ void TfrmDefault::loadFields()
     edMaxImgSize->setText(oneOrTwoPlaces(plan.asDecimal(QStringLiteral("MAX_IMG_SIZE"))));
     edPdfImgExtractor->setText(plan.asString(QStringLiteral("PDF_IMG_EXTRACTOR")));
     edDPI->setText(QString::number(plan.asInt(QStringLiteral("DPI"))));
+    FShowMeasurePreview = readShowMeasurePreview();
+    cbShowMeasurePreview->setChecked(FShowMeasurePreview);
     // Only the user's pick changes the stored family; an unknown one is shown as ISO.
     cbPaperSize->setCurrentIndex(itemForPaperSize(plan.asString(QStringLiteral("PAPER_SIZE"))));
 
@@ -347,6 +368,11 @@ void TfrmDefault::BrowseExtractor()
 void TfrmDefault::FormClose()
 {
     FClosed = true;
+    // Written only when changed, so a window opened and closed leaves the settings file alone.
+    if (cbShowMeasurePreview->isChecked() != FShowMeasurePreview)
+        IniFile(GetFolders().ProgramIni)
+            .writeString(QStringLiteral("Default"), QString::fromLatin1(kPreviewKey),
+                         cbShowMeasurePreview->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
     // The take-off row is written as it closes; the defaults row only when something changed.
     FdmPlan->qryDefault.close();
     FdmPlan->qryPlanSize.close();

@@ -45,6 +45,9 @@ public:
     QComboBox *cbPaperSize = nullptr;
     DbGrid *grdPlanSize = nullptr;
     TVexaEditNum *edDPI = nullptr;
+    // The preview of the measure being drawn: [Default] ShowMeasurePreview of the settings INI,
+    // this seat's own choice rather than a row every seat shares.
+    QCheckBox *cbShowMeasurePreview = nullptr;
     QCheckBox *cbAutoEstimateNo = nullptr;
     QLineEdit *edEstimatePrefix = nullptr;
     TVexaEditNum *edNextEstimateNo = nullptr;
@@ -68,6 +71,7 @@ private:
 
     std::unique_ptr<TDataModuleDefaults> FdmDefaults;
     std::unique_ptr<TdmPlan> FdmPlan;
+    bool FShowMeasurePreview = true; // as the settings held it when the window opened
     bool FLoading = false;
     bool FClosed = false;
     bool FCreateFailed = false;

@@ -36,6 +36,8 @@ private slots:
     void paperFamily_data();
     void paperFamily();
     void extractorPath();
+    void measurePreview_data();
+    void measurePreview();
     void helpAndTutorial();
 
 private:
@@ -264,6 +266,66 @@ void TestFrmDefault::extractorPath()
     }
     qputenv("QVX_PROG_DIR", savedProgDir);
     QCOMPARE(planDefault("PDF_IMG_EXTRACTOR").toString(), progDir + "/PDFExtractor");
+}
+
+void TestFrmDefault::measurePreview_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no key
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<bool>("withOK");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::newRow("no key: on, left alone") << QString() << true << false << true << QString();
+    QTest::newRow("no key: turned off") << QString() << true << true << true << "False";
+    QTest::newRow("off: turned on") << "False" << false << true << true << "True";
+    QTest::newRow("on: turned off, window closed") << "True" << true << true << false << "False";
+    QTest::newRow("off: left alone, window closed") << "False" << false << false << false << "False";
+    QTest::newRow("anything but False is on") << "yes" << true << false << true << "yes";
+}
+
+// The preview of the measure being drawn is the seat's own choice in the settings INI, shown
+// as stored, saved however the window is closed, and read back by the next window.
+void TestFrmDefault::measurePreview()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    QFETCH(bool, click);
+    QFETCH(bool, withOK);
+    QFETCH(QString, storedAfter);
+    const QString ini = GetFolders().ProgramIni;
+    IniFile(ini).eraseSection("Default");
+    if (!stored.isNull())
+        IniFile(ini).writeString("Default", "ShowMeasurePreview", stored);
+    const auto storedNow = [&] { return IniFile(ini).readString("Default", "ShowMeasurePreview", QString()); };
+
+    ScriptedPrompts prompts;
+    {
+        TfrmDefault dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QVERIFY(dlg.cbShowMeasurePreview->isVisible());
+        QCOMPARE(dlg.cbShowMeasurePreview->isChecked(), shown);
+        if (click)
+            QTest::mouseClick(dlg.cbShowMeasurePreview, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        QCOMPARE(dlg.cbShowMeasurePreview->isChecked(), shown != click);
+        // Nothing is written while the window is open.
+        QCOMPARE(storedNow(), stored.isNull() ? QString() : stored);
+        if (withOK)
+            dlg.btnOK->click();
+        else
+            dlg.reject();
+    }
+    QCOMPARE(storedNow(), storedAfter.isNull() ? QString() : storedAfter);
+    {
+        TfrmDefault dlg;
+        QCOMPARE(dlg.cbShowMeasurePreview->isChecked(), shown != click);
+        dlg.accept();
+    }
+    QCOMPARE(storedNow(), storedAfter.isNull() ? QString() : storedAfter);
+    // The take-off row is not touched by it.
+    QCOMPARE(planDefault("SNAP").toInt(), 5);
+    QVERIFY(prompts.shown.isEmpty());
+    IniFile(ini).eraseSection("Default");
 }
 
 void TestFrmDefault::helpAndTutorial()
