@@ -48,6 +48,8 @@ ScriptedPrompts &ScriptedPrompts::choice(int button, const QString &text)
 Prompts::Answer ScriptedPrompts::message(Kind kind, const QString &text, Buttons buttons, const QString &caption)
 {
     shown.append(Shown{QStringLiteral("message"), kind, buttons, text, caption, {}, {}});
+    if (onShow)
+        onShow(shown.last());
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     if (!m_script.empty() && std::holds_alternative<Answer>(m_script.front())) {
@@ -64,6 +66,8 @@ std::optional<QString> ScriptedPrompts::inputText(const QString &caption, const 
     Shown s{QStringLiteral("input"), Kind::Information, Buttons::OkCancel, prompt, caption, {}, {}};
     s.file.fileName = value; // the proposed value
     shown.append(s);
+    if (onShow)
+        onShow(shown.last());
     return nextText(prompt);
 }
 
@@ -75,6 +79,8 @@ Prompts::InputChoice ScriptedPrompts::inputTextChoice(const QString &caption, co
     s.file.fileName = value;
     s.choices = choices;
     shown.append(s);
+    if (onShow)
+        onShow(shown.last());
     if (!m_script.empty()) {
         if (auto *c = std::get_if<InputChoice>(&m_script.front())) {
             const InputChoice out = *c;

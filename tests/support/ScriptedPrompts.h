@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <variant>
 
 // Answers prompts from a script, in order, and records everything shown.
@@ -53,6 +54,9 @@ public:
 
     QList<Shown> shown;
     QStringList unexpected;
+    // Called as each message or input box is shown, before it is answered: a test looks at the
+    // window as the user sees it behind the box.
+    std::function<void(const Shown &)> onShow;
 
 private:
     std::optional<QString> nextText(const QString &what);

@@ -53,18 +53,164 @@ QString CalibrationText::sizeDeviation(double deviation, const QString &letter, 
                           "accuracy.");
 }
 
+QString lengthUnitName(TLengthUnit unit)
+{
+    switch (unit) {
+    case TLengthUnit::Metre:
+        return QStringLiteral("metres");
+    case TLengthUnit::Foot:
+        return QStringLiteral("feet");
+    case TLengthUnit::Unknown:
+        break;
+    }
+    return QString();
+}
+
+std::optional<TLengthUnit> lengthUnitOfWord(const QString &word)
+{
+    static const QStringList metres = {QStringLiteral("m"),      QStringLiteral("metre"), QStringLiteral("metres"),
+                                       QStringLiteral("meter"),  QStringLiteral("meters"), QStringLiteral("mtr"),
+                                       QStringLiteral("mtrs")};
+    static const QStringList feet = {QStringLiteral("ft"), QStringLiteral("foot"), QStringLiteral("feet"),
+                                     QStringLiteral("'"), QString(QChar(0x2032))};
+    QString w = word.trimmed().toLower();
+    if (w.endsWith(QLatin1Char('.')))
+        w.chop(1);
+    if (metres.contains(w))
+        return TLengthUnit::Metre;
+    if (feet.contains(w))
+        return TLengthUnit::Foot;
+    return std::nullopt;
+}
+
+TTypedLength readTypedLength(const QString &text, const QLocale &locale)
+{
+    TTypedLength r;
+    // "1,5" must not quietly become 15 where the comma groups thousands.
+    QLocale reader = locale;
+    reader.setNumberOptions(reader.numberOptions() | QLocale::RejectGroupSeparator);
+    const QString t = text.trimmed();
+    // The number is the longest start of the text that reads as one; the rest is its unit.
+    qsizetype split = t.size();
+    while (split > 0) {
+        bool ok = false;
+        const double v = reader.toDouble(t.left(split).trimmed(), &ok);
+        if (ok && std::isfinite(v)) {
+            r.number = true;
+            r.value = v;
+            break;
+        }
+        --split;
+    }
+    if (!r.number)
+        return r;
+    r.unitWord = t.mid(split).trimmed();
+    // Only a word may follow the number ("1,5" where the comma groups thousands is no number).
+    if (!r.unitWord.isEmpty()) {
+        const QChar first = r.unitWord.at(0);
+        if (!first.isLetter() && first != QLatin1Char('\'') && first != QChar(0x2032)) {
+            r.number = false;
+            return r;
+        }
+    }
+    if (const std::optional<TLengthUnit> unit = lengthUnitOfWord(r.unitWord))
+        r.unit = *unit;
+    return r;
+}
+
+int drawingSizeOfImage(QSize image, int dpi, const QList<TPlanSize> &sheets)
+{
+    if (dpi <= 0 || image.isEmpty())
+        return -1;
+    const double longSide = qMax(image.width(), image.height());
+    const double shortSide = qMin(image.width(), image.height());
+    int best = -1;
+    double bestDeviation = 1; // percent, as the size check allows
+    for (int i = 0; i < drawingSizes().size(); ++i) {
+        const QString text = drawingSizes().at(i);
+        const std::optional<TPlanSize> sheet = findPlanSize(sheets, sheetFamily(text), sheetLetter(text));
+        if (!sheet || sheet->I_Length <= 0 || sheet->I_Width <= 0)
+            continue;
+        const double el = sheet->I_Length * dpi, es = sheet->I_Width * dpi;
+        const double deviation = qMax(std::fabs(el - longSide) * 100 / el, std::fabs(es - shortSide) * 100 / es);
+        if (deviation <= bestDeviation) {
+            bestDeviation = deviation;
+            best = i;
+        }
+    }
+    return best;
+}
+
 TIndicatorLook indicatorLook(TCalibrationIndicator state)
 {
     switch (state) {
     case TCalibrationIndicator::Calibrating:
         // Yellow text cannot be read on the light ribbon: dark text on a yellow field instead.
-        return {QStringLiteral("Calibrating..."), QColor(Qt::black), true, true, QColor(255, 214, 0)};
+        return {QStringLiteral("Calibrating..."), QColor(Qt::black), true, true, QColor(255, 214, 0), QString()};
     case TCalibrationIndicator::Calibrated:
-        return {QStringLiteral("Calibrated"), QColor(0, 128, 0), false, false};
+        return {QStringLiteral("Calibrated"), QColor(0, 100, 0), false, false, QColor(), QString()}; // a green that reads on light grey
     case TCalibrationIndicator::UnCalibrated:
         break;
     }
-    return {QStringLiteral("Un-Calibrated"), QColor(200, 0, 0), true, true}; // a red that reads on light grey
+    return {QStringLiteral("Un-Calibrated"), QColor(200, 0, 0), true, true, QColor(), QString()}; // a red that reads on light grey
+}
+
+TIndicatorLook indicatorLook(const TPlanCalibration &cal)
+{
+    const QColor amber(255, 214, 0);
+    TIndicatorLook look = indicatorLook(cal.indicator);
+    look.visible = true; // it says how the plan stands, whatever that is
+    const QString size = drawingSizeText(cal.drawingSizeIndex);
+    const QString scale = cal.drawingScaleIndex >= 0 && cal.drawingScaleIndex < drawingScales().size()
+                              ? drawingScales().at(cal.drawingScaleIndex).text
+                              : QString();
+    const QString unit = lengthUnitName(cal.planUnit());
+    if (cal.indicator == TCalibrationIndicator::Calibrating) {
+        if (cal.FCalibratingX) {
+            look.text += QStringLiteral("\nhorizontal run");
+            look.toolTip = QStringLiteral("Measure a horizontal run of known length on the plan");
+        } else if (cal.FCalibratingY) {
+            look.text += QStringLiteral("\nvertical run");
+            look.toolTip = QStringLiteral("Measure a vertical run of known length on the plan");
+        }
+        return look;
+    }
+    if (cal.FUseCalibration) {
+        look = indicatorLook(TCalibrationIndicator::Calibrated);
+        look.visible = true;
+        look.text += QStringLiteral("\nby measured runs");
+        look.toolTip = QStringLiteral("Calibrated by a measured horizontal and vertical run") +
+                       (cal.FCalibrationUnit != TLengthUnit::Unknown
+                            ? QStringLiteral(", lengths in ") + lengthUnitName(cal.FCalibrationUnit)
+                            : QString());
+        return look;
+    }
+    if (cal.FCalibrationFactorAuto != 0) {
+        look = indicatorLook(TCalibrationIndicator::Calibrated);
+        look.visible = true;
+        look.text += QStringLiteral("\n") + size + QStringLiteral(" at ") + scale;
+        look.toolTip = QStringLiteral("Calibrated by sheet size %1, scale %2 and %3 dpi")
+                           .arg(size, scale)
+                           .arg(cal.FDpi) +
+                       (unit.isEmpty() ? QString() : QStringLiteral(", lengths in ") + unit);
+        return look;
+    }
+    if (!size.isEmpty() && !scale.isEmpty() && cal.FDpi <= 0) {
+        // Not Un-Calibrated: one number is missing, and the user is told which.
+        look.text = QStringLiteral("Set Dpi\n") + size + QStringLiteral(" at ") + scale;
+        look.colour = QColor(Qt::black);
+        look.bold = true;
+        look.background = amber;
+        look.toolTip = QStringLiteral("Set the plan's Dpi to measure by sheet size and scale");
+        return look;
+    }
+    if (!size.isEmpty() && scale.isEmpty())
+        look.text += QStringLiteral("\nchoose a Scale");
+    else if (size.isEmpty() && !scale.isEmpty() && !cal.FResized)
+        look.text += QStringLiteral("\nchoose a Size");
+    look.toolTip = cal.FResized ? QStringLiteral("Calibrate the plan by measuring: it was reduced at import")
+                                : QStringLiteral("Calibrate the plan, or choose its Size and Scale");
+    return look;
 }
 
 double calibrationDifferential(double x, double y)
@@ -79,8 +225,16 @@ double calibrationDifferential(double x, double y)
 QString TCalibrationRun::errorText() const
 {
     switch (result) {
-    case Result::InvalidEntry:
-        return CalibrationText::InvalidEntry;
+    case Result::InvalidEntry: {
+        QString text = CalibrationText::InvalidEntry + QStringLiteral("\r\r") + CalibrationText::LengthHint;
+        const QString unit = lengthUnitName(planUnit);
+        if (!unit.isEmpty())
+            text += QStringLiteral("\rThis plan measures in %1: \"10.5 %2\" is taken as 10.5.")
+                        .arg(unit, planUnit == TLengthUnit::Metre ? QStringLiteral("m") : QStringLiteral("ft"));
+        else if (!refusedWord.isEmpty())
+            text += QStringLiteral("\rOnly m or ft may follow the number; lengths are never converted.");
+        return text;
+    }
     case Result::UnableToFactor:
         return CalibrationText::UnableToFactor;
     case Result::Confirm:
@@ -130,8 +284,19 @@ bool TPlanCalibration::canMeasureLines() const
     return FCalibrationFactorAuto != 0 || isCalibrating() || (FCalibratedX && FCalibratedY);
 }
 
+TLengthUnit TPlanCalibration::planUnit() const
+{
+    const QString family = sheetFamily(drawingSizeText(drawingSizeIndex));
+    if (family == QLatin1String("ISO"))
+        return TLengthUnit::Metre;
+    if (family == QLatin1String("Arch") || family == QLatin1String("ANSI"))
+        return TLengthUnit::Foot;
+    return FCalibrationUnit;
+}
+
 void TPlanCalibration::startCalibration()
 {
+    FCalibrationUnit = TLengthUnit::Unknown;
     FCalibratingX = FCalibratedX = false;
     FCalibratingY = FCalibratedY = false;
     FCalibrationFactorX = FCalibrationFactorY = 0;
@@ -150,15 +315,21 @@ TCalibrationRun TPlanCalibration::calibrationRun(double pixels, const std::optio
     run.axisX = FCalibratingX;
     if (!isCalibrating())
         return run;
-    // "1,5" must not quietly become 15 where the comma groups thousands.
-    QLocale reader = locale;
-    reader.setNumberOptions(reader.numberOptions() | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double typed = answer ? reader.toDouble(answer->trimmed(), &ok) : 0;
-    if (!ok || !std::isfinite(typed) || typed <= 0) {
+    run.planUnit = planUnit();
+    const TTypedLength read = answer ? readTypedLength(*answer, locale) : TTypedLength();
+    const double typed = read.value;
+    if (!read.number || typed <= 0) {
         run.result = TCalibrationRun::Result::InvalidEntry;
         return run;
     }
+    // A unit is only a label: one that is not the plan's cannot be taken as the number typed.
+    if (!read.unitWord.isEmpty() &&
+        (read.unit == TLengthUnit::Unknown || (run.planUnit != TLengthUnit::Unknown && read.unit != run.planUnit))) {
+        run.result = TCalibrationRun::Result::InvalidEntry;
+        run.refusedWord = read.unitWord;
+        return run;
+    }
+    run.unit = read.unit;
     const double z = zoomFactor();
     const double factor = (pixels * 100 / typed) / z;
     if (!(factor > 0) || !std::isfinite(factor)) {
@@ -176,6 +347,8 @@ TCalibrationStep TPlanCalibration::confirmCalibrationRun(const TCalibrationRun &
     TCalibrationStep step;
     if (run.result != TCalibrationRun::Result::Confirm)
         return step;
+    if (run.unit != TLengthUnit::Unknown)
+        FCalibrationUnit = run.unit;
     if (run.axisX) {
         FCalibratingX = false;
         FCalibratedX = true;
@@ -231,6 +404,17 @@ void TPlanCalibration::SetCalibrationFactorAuto(const QList<TPlanSize> &sheets)
     FCalibrationFactorAuto = std::isfinite(factor) ? factor : 0;
 }
 
+void TPlanCalibration::setDpi(int dpi, const QList<TPlanSize> &sheets)
+{
+    FDpi = dpi;
+    const QString text = drawingSizeText(drawingSizeIndex);
+    if (!text.isEmpty() && dpi > 0) {
+        if (const std::optional<TPlanSize> sheet = findPlanSize(sheets, sheetFamily(text), sheetLetter(text)))
+            FCircleSize = qvxgeo::roundToEven(sheet->I_Length * FDpi * 0.25 / 100);
+    }
+    SetCalibrationFactorAuto(sheets);
+}
+
 void TPlanCalibration::chooseDrawingScale(int index, const QList<TPlanSize> &sheets)
 {
     FDrawingScale = drawingScaleDenominator(index);
@@ -262,8 +446,12 @@ std::optional<QString> TPlanCalibration::chooseDrawingSize(int index, QSize imag
         const std::optional<TPlanSize> sheet = findPlanSize(sheets, sheetFamily(text), sheetLetter(text));
         const double expectedLong = sheet ? sheet->I_Length * FDpi : 0;
         const double expectedShort = sheet ? sheet->I_Width * FDpi : 0;
-        if (!sheet || expectedLong == 0 || expectedShort == 0) {
-            // No sheet or no resolution: forget the size, size the markers by the image.
+        if (sheet && FDpi <= 0) {
+            // The size stays chosen until a Dpi measures it; the markers go by the image meanwhile.
+            FDrawingSize = sheet->Letter;
+            FCircleSize = circleSizeForImage(longSide);
+        } else if (!sheet || expectedLong == 0 || expectedShort == 0) {
+            // No sheet: forget the size, size the markers by the image.
             FDrawingSize.clear();
             drawingSizeIndex = -1;
             FCircleSize = circleSizeForImage(longSide);

@@ -20,6 +20,7 @@ inline const QString TitleX = QStringLiteral("Horizontal Calibration");
 inline const QString TitleY = QStringLiteral("Vertical Calibration");
 inline const QString InputPrompt = QStringLiteral("Length of run in required unit of measure. (eg. Metres/Feet) ?");
 inline const QString InvalidEntry = QStringLiteral("Please ensure you enter a valid entry");
+inline const QString LengthHint = QStringLiteral("Type the measured length as a number, e.g. 10.5");
 inline const QString UnableToFactor = QStringLiteral("Unable to factor. Please check you entered a valid entry");
 inline const QString LineRefused =
     QStringLiteral("Before taking linear measurements, you either need to set the X,Y Calibration using "
@@ -33,6 +34,29 @@ QString differentialWarning(double differential, double tolerance, const QLocale
 QString sizeDeviation(double deviation, const QString &letter, const QLocale &locale = QLocale());
 } // namespace CalibrationText
 
+// The unit lengths come out in: metres for ISO sheets, feet for Arch and ANSI sheets, and for
+// measured runs the unit the runs were typed in (Unknown until one is named).
+enum class TLengthUnit { Unknown, Metre, Foot };
+// "metres", "feet"; empty for Unknown.
+QString lengthUnitName(TLengthUnit unit);
+// The unit a word after a typed length names ("m", "metres", "ft", "feet", "'"...), ignoring
+// case; nothing for any other word.
+std::optional<TLengthUnit> lengthUnitOfWord(const QString &word);
+
+// A typed calibration length: a number in `locale`, optionally followed by a unit word.
+struct TTypedLength {
+    bool number = false;     // a finite number was found
+    double value = 0;
+    QString unitWord;        // what followed the number, trimmed ("" for nothing)
+    TLengthUnit unit = TLengthUnit::Unknown; // what the word names (Unknown for none or an unknown word)
+};
+TTypedLength readTypedLength(const QString &text, const QLocale &locale = QLocale());
+
+// The Size list position of the sheet an image of `image` pixels at `dpi` fills, as a PDF page
+// rendered from its page box does: the sheet whose sides both lie within 1 % (the size check's
+// own margin), the closest when several do; -1 for none or no Dpi.
+int drawingSizeOfImage(QSize image, int dpi, const QList<TPlanSize> &sheets);
+
 // The calibration indicator of the ribbon.
 enum class TCalibrationIndicator { UnCalibrated, Calibrating, Calibrated };
 struct TIndicatorLook {
@@ -41,8 +65,13 @@ struct TIndicatorLook {
     bool bold;
     bool visible;
     QColor background = QColor(); // invalid: the ribbon's own
+    QString toolTip;
 };
 TIndicatorLook indicatorLook(TCalibrationIndicator state);
+struct TPlanCalibration;
+// The indicator as the plan's state shows it: how the plan is calibrated (by measured runs, or
+// by sheet size and scale), the axis being measured, or what is still missing.
+TIndicatorLook indicatorLook(const TPlanCalibration &calibration);
 
 // Difference between the X and Y factors in percent, signed: X > Y gives X*100/Y - 100,
 // X < Y gives 100 - Y*100/X.
@@ -55,8 +84,11 @@ struct TCalibrationRun {
     bool axisX = true; // horizontal axis (else vertical)
     double factor = 0; // F: image pixels per 100 units of length
     double length = 0; // V: the length the new factor gives this run (0 unless Confirm)
+    TLengthUnit unit = TLengthUnit::Unknown;     // the unit typed after the number, if any
+    TLengthUnit planUnit = TLengthUnit::Unknown; // the unit the plan measures in, if known
+    QString refusedWord; // a word after the number that is not the plan's unit
 
-    // The error box text for InvalidEntry and UnableToFactor; empty otherwise.
+    // The error box text for InvalidEntry and UnableToFactor (what to type); empty otherwise.
     QString errorText() const;
     QString confirmationText(const QLocale &locale = QLocale()) const;
 };
@@ -103,6 +135,7 @@ struct TPlanCalibration {
     int drawingSizeIndex = -1;  // position in the Size list, -1 = empty box
     int drawingScaleIndex = -1; // position in the Scale list, -1 = empty box
     TCalibrationIndicator indicator = TCalibrationIndicator::UnCalibrated;
+    TLengthUnit FCalibrationUnit = TLengthUnit::Unknown; // the unit the confirmed runs were typed in
 
     // Everything back to a plan without settings: zoom 100, marker size 10, no size or scale,
     // Dpi 0, no calibration.
@@ -132,8 +165,11 @@ struct TPlanCalibration {
     bool isCalibrating() const { return FCalibratingX || FCalibratingY; }
     // Title of the length input box for the armed axis.
     QString calibrationInputTitle() const;
+    // The unit lengths of this plan are in: the sheet family's, else that of a run typed with one.
+    TLengthUnit planUnit() const;
     // A measured run of `pixels` view pixels with the input box's answer (nothing when cancelled),
-    // read as a number in `locale`. Changes nothing.
+    // read as a number in `locale`, which may be followed by the plan's unit ("10 m"; with no
+    // unit known yet, metres or feet). Changes nothing.
     TCalibrationRun calibrationRun(double pixels, const std::optional<QString> &answer,
                                    const QLocale &locale = QLocale()) const;
     // The user confirmed the run: store its factor, arm the other axis if it still needs one,
@@ -159,6 +195,11 @@ struct TPlanCalibration {
 
     // Size and Scale boxes are usable unless the image was reduced at import.
     bool sizeAndScaleEnabled() const { return !FResized; }
+    // A Size is chosen but there is no Dpi to measure it with.
+    bool sizeAwaitsDpi() const { return drawingSizeIndex >= 0 && FDpi <= 0; }
+    // The Dpi box changed: the automatic factor follows at once (the sheet check waits for the
+    // next choice of size or the next opening).
+    void setDpi(int dpi, const QList<TPlanSize> &sheets);
 
 private:
     void cancelManualCalibration();

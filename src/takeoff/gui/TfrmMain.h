@@ -6,6 +6,7 @@
 #include "PlanScales.h"
 
 #include <QHash>
+#include <QLineF>
 #include <QMainWindow>
 #include <QPen>
 #include <QPointF>
@@ -27,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QRadioButton;
 class QSpinBox;
 class QSplitter;
@@ -272,6 +274,8 @@ public:
     // hands the zoom and marker size to the plan view, without setting off the controls' own
     // handlers.
     void ShowPlanSettings();
+    // The calibration indicator: how the plan is calibrated, or what it still needs.
+    void ShowCalibrationIndicator();
 
     // --- Measuring and calibration (TfrmMainMeasure.cpp, TfrmMainCalibration.cpp) -----------------
     // The measuring tools on the plan; a path or area in progress ends with measuring()->toolEntered().
@@ -298,6 +302,9 @@ public:
     // The Calibrate command, and a run measured while an axis is armed (the confirmed length or 0).
     void CalibratePlan();
     double Calibrate(double pixels);
+    // The calibration run on the plan, in view pixels: from its first point to the cursor while
+    // it is measured, to its end while its length is asked; nothing otherwise.
+    std::optional<QLineF> calibrationRun() const;
     // The sheet sizes of PlanSize, read once.
     const QList<TPlanSize> &PlanSheets();
 
@@ -355,6 +362,12 @@ private:
     void createCatalogue(); // TfrmMainCatalogue.cpp
     void wireMeasuring();   // TfrmMainMeasure.cpp
     void wireCalibration(); // TfrmMainCalibration.cpp
+    void refreshCalibrationRun();
+    void paintCalibrationRun(QPainter &painter, const QRect &exposed) const;
+    void showCalibrationStep();
+    bool m_calibrationAsking = false; // the run's length is being asked
+    bool m_calibrationRunTaken = false; // the run released last has had its answer
+    QRect m_calibrationRunArea;       // what the run painted last, view pixels
     void wireCountSimilar(); // TCountSimilar.cpp
     void wireUndo();         // TfrmMainUndo.cpp
     QRect m_previewArea;     // what the preview painted last, view pixels

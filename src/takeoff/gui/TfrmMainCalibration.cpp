@@ -12,9 +12,30 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
+
+namespace
+{
+
+const QString kSetDpiFirst =
+    QStringLiteral("Set the plan's Dpi first: the Size is measured on the image in dots per inch, and the plan has "
+                   "none.\r\rThe Size stays chosen, and the plan is calibrated by sheet size and scale as soon as "
+                   "its Dpi and Scale are set.");
+const QString kMeasureX = QStringLiteral(
+    "Horizontal calibration: press at one end of a horizontal run of known length, drag to its other end and release");
+const QString kMeasureY = QStringLiteral(
+    "Vertical calibration: press at one end of a vertical run of known length, drag to its other end and release");
+const QString kRunDropped =
+    QStringLiteral("The calibration run was not taken: measure it again, or choose Calibrate Plan to start over");
+const QString kCalibratedByRuns = QStringLiteral("The plan is calibrated by the measured runs");
+
+} // namespace
 
 void TfrmMain::wireCalibration()
 {
@@ -41,8 +62,18 @@ void TfrmMain::wireCalibration()
         const QSignalBlocker block(FControls.sbScale);
         FControls.sbScale->setValue(zoom);
     });
-    // The resolution counts from the next size or scale chosen, or the next opening.
-    connect(c.sbDpi, &QSpinBox::valueChanged, this, [this](int dpi) { FCalibration.FDpi = dpi; });
+    // A chosen size is measured with the new resolution at once; its sheet check waits for the
+    // next size chosen or the next opening.
+    connect(c.sbDpi, &QSpinBox::valueChanged, this, [this](int dpi) {
+        try {
+            FCalibration.setDpi(dpi, FCalibration.drawingSizeIndex >= 0 ? PlanSheets() : QList<TPlanSize>());
+        } catch (const AppError &e) {
+            FCalibration.FDpi = dpi;
+            prompts().error(e.message());
+        }
+        FPages.planView->objects().FCircleSize = FCalibration.FCircleSize;
+        ShowCalibrationIndicator();
+    });
 
     connect(c.edDrawingSize, &QComboBox::currentIndexChanged, this, [this](int index) {
         try {
@@ -56,6 +87,11 @@ void TfrmMain::wireCalibration()
                                      FdmPlan ? FdmPlan->FPlanID : -1, FCalibration.drawingSizeIndex, FCalibration.FDpi,
                                      FPages.planView->image().size());
                 prompts().information(*message);
+            }
+            if (FCalibration.sizeAwaitsDpi()) {
+                prompts().information(kSetDpiFirst);
+                FControls.sbDpi->setFocus();
+                return;
             }
         } catch (const AppError &e) {
             prompts().error(e.message());
@@ -71,6 +107,130 @@ void TfrmMain::wireCalibration()
         }
         FControls.sbScale->setFocus();
     });
+
+    // The run being measured follows the mouse.
+    PlanView *view = FPages.planView;
+    connect(view, &PlanView::planMouseMoved, this, [this] { refreshCalibrationRun(); });
+    connect(view, &PlanView::planMousePressed, this, [this] {
+        m_calibrationRunTaken = false; // a new run starts
+        refreshCalibrationRun();
+    });
+    connect(view, &PlanView::objectPressed, this, [this] {
+        m_calibrationRunTaken = false; // a run may start on a drawn object too
+        refreshCalibrationRun();
+    });
+    connect(view, &PlanView::planMouseReleased, this, [this] { refreshCalibrationRun(); });
+    connect(view, &PlanView::viewTransformChanged, this, [this] { refreshCalibrationRun(); });
+}
+
+void TfrmMain::ShowCalibrationIndicator()
+{
+    QLabel *label = FControls.lblCalibration;
+    const TIndicatorLook look = indicatorLook(FCalibration);
+    label->setText(look.text);
+    label->setToolTip(look.toolTip);
+    QFont f = label->font();
+    f.setBold(look.bold);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, look.colour);
+    p.setColor(QPalette::Window,
+               look.background.isValid() ? look.background : label->parentWidget()->palette().color(QPalette::Window));
+    label->setPalette(p);
+    label->setAutoFillBackground(look.background.isValid());
+    label->setVisible(look.visible);
+}
+
+std::optional<QLineF> TfrmMain::calibrationRun() const
+{
+    if (!FMeasuring || m_calibrationRunTaken || !FCalibration.isCalibrating() || FMeasuring->tool() != TTool::Line ||
+        !FMeasuring->FDrawing)
+        return std::nullopt;
+    const QPointF start = FMeasuring->startPoint();
+    if (start == QPointF(-1, -1))
+        return std::nullopt;
+    if (m_calibrationAsking) {
+        const QPointF end = FMeasuring->endPoint();
+        if (end == QPointF(-1, -1))
+            return std::nullopt;
+        return QLineF(start, end);
+    }
+    if (!FMeasuring->cursor())
+        return std::nullopt;
+    return QLineF(start, *FMeasuring->cursor());
+}
+
+namespace
+{
+
+constexpr int kRunTick = 8; // half the end marks across the run, view pixels
+
+QString runLabel(bool axisX)
+{
+    return axisX ? QStringLiteral("Horizontal calibration run") : QStringLiteral("Vertical calibration run");
+}
+
+QRect runLabelRect(const QFontMetrics &metrics, const QLineF &run, bool axisX)
+{
+    const QRect text = metrics.boundingRect(runLabel(axisX)).adjusted(-4, -2, 4, 2);
+    return QRect(run.p2().toPoint() + QPoint(14, 14), text.size());
+}
+
+} // namespace
+
+void TfrmMain::paintCalibrationRun(QPainter &painter, const QRect &exposed) const
+{
+    const std::optional<QLineF> run = calibrationRun();
+    if (!run)
+        return;
+    const bool axisX = FCalibration.FCalibratingX;
+    const QRect label = runLabelRect(painter.fontMetrics(), *run, axisX);
+    const QRect bounds = QRectF(run->p1(), run->p2()).normalized().toAlignedRect().adjusted(-12, -12, 12, 12);
+    if (!exposed.intersects(bounds) && !exposed.intersects(label))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Light under dark, so the run reads on any drawing.
+    const QColor runColour(200, 0, 120);
+    QLineF tick = run->length() > 0 ? run->normalVector() : QLineF(run->p1(), run->p1() + QPointF(0, 1));
+    tick.setLength(kRunTick);
+    const QPointF across = tick.p2() - tick.p1();
+    for (const auto &[colour, width] : {std::pair{QColor(255, 255, 255, 220), 5}, std::pair{runColour, 2}}) {
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(*run);
+        for (const QPointF &end : {run->p1(), run->p2()})
+            painter.drawLine(end - across, end + across);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 225, 235));
+    painter.drawRect(label);
+    painter.setPen(runColour);
+    painter.drawText(label, Qt::AlignCenter, runLabel(axisX));
+    painter.restore();
+}
+
+void TfrmMain::refreshCalibrationRun()
+{
+    PlanView *view = FPages.planView;
+    QRect area;
+    if (const std::optional<QLineF> run = calibrationRun()) {
+        const QRect label = runLabelRect(view->viewport()->fontMetrics(), *run, FCalibration.FCalibratingX);
+        area = QRectF(run->p1(), run->p2()).normalized().toAlignedRect().adjusted(-12, -12, 12, 12).united(
+            label.adjusted(-2, -2, 2, 2));
+    }
+    const QRect dirty = m_calibrationRunArea.united(area);
+    if (!dirty.isEmpty())
+        view->viewport()->update(dirty);
+    m_calibrationRunArea = area;
+}
+
+// What the user does next, in the status bar: measure the armed axis, or nothing more.
+void TfrmMain::showCalibrationStep()
+{
+    if (FCalibration.isCalibrating())
+        statusBar()->showMessage(FCalibration.FCalibratingX ? kMeasureX : kMeasureY);
+    else if (FCalibration.FUseCalibration)
+        statusBar()->showMessage(kCalibratedByRuns, 10000);
 }
 
 const QList<TPlanSize> &TfrmMain::PlanSheets()
@@ -105,6 +265,10 @@ void TfrmMain::CalibratePlan()
     FControls.rblinear->setChecked(true);
     prompts().information(CalibrationText::StartX);
     FCalibration.StartCalibrationX();
+    ShowCalibrationIndicator();
+    // Count Similar leaves the overlay empty when it ends; the run is drawn there meanwhile.
+    FPages.planView->setOverlay([this](QPainter &painter, const QRect &exposed) { paintCalibrationRun(painter, exposed); });
+    showCalibrationStep();
 }
 
 double TfrmMain::Calibrate(double pixels)
@@ -112,22 +276,46 @@ double TfrmMain::Calibrate(double pixels)
     // The run was measured at the view's zoom; the tolerance is the defaults' as they are now.
     FCalibration.setZoom(FPages.planView->zoomPercent());
     FCalibration.FTolerance = FTolerance;
-    const std::optional<QString> answer =
-        prompts().inputText(FCalibration.calibrationInputTitle(), CalibrationText::InputPrompt, QString());
-    const TCalibrationRun run = FCalibration.calibrationRun(pixels, answer);
-    if (run.result != TCalibrationRun::Result::Confirm) {
-        if (!run.errorText().isEmpty())
+    // The run stays drawn while its length is asked, and for as many tries as the user needs.
+    m_calibrationAsking = true;
+    m_calibrationRunTaken = false;
+    refreshCalibrationRun();
+    const auto taken = [this] {
+        m_calibrationAsking = false;
+        m_calibrationRunTaken = true;
+        refreshCalibrationRun();
+        showCalibrationStep();
+    };
+    const auto shown = qScopeGuard(taken);
+    QString typed;
+    for (;;) {
+        const std::optional<QString> answer =
+            prompts().inputText(FCalibration.calibrationInputTitle(), CalibrationText::InputPrompt, typed);
+        if (!answer) {
+            statusBar()->showMessage(kRunDropped);
+            return 0;
+        }
+        const TCalibrationRun run = FCalibration.calibrationRun(pixels, answer);
+        if (run.result == TCalibrationRun::Result::InvalidEntry) {
             prompts().error(run.errorText());
-        return 0;
+            typed = *answer;
+            continue;
+        }
+        if (run.result != TCalibrationRun::Result::Confirm) {
+            if (!run.errorText().isEmpty())
+                prompts().error(run.errorText());
+            return 0;
+        }
+        // No keeps the axis armed: the user measures it again.
+        if (prompts().yes(run.confirmationText())) {
+            const TCalibrationStep step = FCalibration.confirmCalibrationRun(run);
+            taken(); // the next axis's instruction is not about this run
+            ShowPlanSettings();
+            if (step.information)
+                prompts().information(*step.information);
+            if (step.warning)
+                prompts().warning(*step.warning);
+        }
+        return run.length;
     }
-    // No keeps the axis armed: the user measures it again.
-    if (prompts().yes(run.confirmationText())) {
-        const TCalibrationStep step = FCalibration.confirmCalibrationRun(run);
-        ShowPlanSettings();
-        if (step.information)
-            prompts().information(*step.information);
-        if (step.warning)
-            prompts().warning(*step.warning);
-    }
-    return run.length;
 }

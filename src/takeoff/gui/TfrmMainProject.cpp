@@ -126,18 +126,7 @@ void TfrmMain::ShowPlanSettings()
     }
     c.edDrawingSize->setEnabled(cal.sizeAndScaleEnabled() && projectOpen());
     c.edDrawingScale->setEnabled(cal.sizeAndScaleEnabled() && projectOpen());
-    const TIndicatorLook look = indicatorLook(cal.indicator);
-    c.lblCalibration->setText(look.text);
-    QFont f = c.lblCalibration->font();
-    f.setBold(look.bold);
-    c.lblCalibration->setFont(f);
-    QPalette p = c.lblCalibration->palette();
-    p.setColor(QPalette::WindowText, look.colour);
-    p.setColor(QPalette::Window, look.background.isValid() ? look.background
-                                                           : c.lblCalibration->parentWidget()->palette().color(QPalette::Window));
-    c.lblCalibration->setPalette(p);
-    c.lblCalibration->setAutoFillBackground(look.background.isValid());
-    c.lblCalibration->setVisible(look.visible);
+    ShowCalibrationIndicator();
     PlanView *view = FPages.planView;
     view->objects().FCircleSize = cal.FCircleSize;
     if (view->zoomPercent() != cal.zoomPercent)

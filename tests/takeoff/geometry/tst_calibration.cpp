@@ -48,6 +48,8 @@ private slots:
     void restoreAndSave();
     void initialise();
     void indicator();
+    void sheetOfAPage_data();
+    void sheetOfAPage();
     void indicatorReadable_data();
     void indicatorReadable();
 };
@@ -242,6 +244,16 @@ void TestCalibration::badEntries_data()
     QTest::newRow("tiny length") << true << 500.0 << std::optional<QString>("1e-320") << "C" << int(R::UnableToFactor)
                                  << 0.0;
     QTest::newRow("not armed") << false << 500.0 << std::optional<QString>("10") << "C" << int(R::NotArmed) << 0.0;
+    // A unit after the number is only a label of it.
+    QTest::newRow("metres") << true << 500.0 << std::optional<QString>("10m") << "C" << int(R::Confirm) << 5000.0;
+    QTest::newRow("decimal comma and feet")
+        << true << 500.0 << std::optional<QString>("12,5 ft") << "de_DE" << int(R::Confirm) << 4000.0;
+    QTest::newRow("exponent") << true << 500.0 << std::optional<QString>("1e1 m") << "C" << int(R::Confirm) << 5000.0;
+    QTest::newRow("millimetres") << true << 500.0 << std::optional<QString>("10 mm") << "C" << int(R::InvalidEntry)
+                                 << 0.0;
+    QTest::newRow("two units") << true << 500.0 << std::optional<QString>("10 m 20") << "C" << int(R::InvalidEntry)
+                               << 0.0;
+    QTest::newRow("unit alone") << true << 500.0 << std::optional<QString>("m") << "C" << int(R::InvalidEntry) << 0.0;
 }
 
 void TestCalibration::badEntries()
@@ -257,7 +269,11 @@ void TestCalibration::badEntries()
     const TCalibrationRun run = c.calibrationRun(pixels, answer, QLocale(locale));
     QCOMPARE(int(run.result), result);
     QCOMPARE(run.factor, factor);
-    const QString error = result == int(TCalibrationRun::Result::InvalidEntry) ? "Please ensure you enter a valid entry"
+    const QString error = result == int(TCalibrationRun::Result::InvalidEntry)
+                              ? "Please ensure you enter a valid entry\r\rType the measured length as a number, e.g. 10.5" +
+                                    QString(answer && answer->contains(QLatin1Char('m')) && answer->at(0).isDigit()
+                                                ? "\rOnly m or ft may follow the number; lengths are never converted."
+                                                : "")
                           : result == int(TCalibrationRun::Result::UnableToFactor)
                               ? "Unable to factor. Please check you entered a valid entry"
                               : QString();
@@ -386,11 +402,12 @@ void TestCalibration::sizeCheck_data()
                                   << "The size of this drawing differs by up to 5,602.88% from the A4 size expected." +
                                          tail
                                   << "A4" << 4 << 9;
-    // Without a resolution the size is dropped silently and the markers follow the image.
+    // Without a resolution the size stays chosen, unchecked, until a Dpi measures it, and the
+    // markers follow the image meanwhile.
     QTest::newRow("no dpi") << 1 << 0 << QSize(3000, 5000) << ""
-                            << "" << -1 << 15;
+                            << "A1" << 1 << 15;
     QTest::newRow("no dpi, big image") << 1 << 0 << QSize(13000, 9000) << ""
-                                       << "" << -1 << 35;
+                                       << "A1" << 1 << 35;
     QTest::newRow("empty box keeps the marker size") << -1 << 300 << QSize(20000, 9000) << ""
                                                      << "" << -1 << 10;
 }
@@ -489,7 +506,9 @@ void TestCalibration::restoreAndSave()
     QCOMPARE(c.FCalibrationFactorAuto, autoFactor);
     QCOMPARE(c.FCircleSize, circle);
     QCOMPARE(c.sizeAndScaleEnabled(), resized == 0);
-    QCOMPARE(c.drawingSizeIndex, resized || dpi <= 0 ? -1 : 1);
+    // A size stored without a Dpi stays, waiting for one.
+    QCOMPARE(c.drawingSizeIndex, resized ? -1 : 1);
+    QCOMPARE(c.sizeAwaitsDpi(), !resized && dpi <= 0);
     QCOMPARE(c.drawingScaleIndex, resized ? -1 : 4);
 
     // Saved again: the factors only when both axes are calibrated.
@@ -555,6 +574,42 @@ void TestCalibration::indicator()
     const TIndicatorLook done = indicatorLook(TCalibrationIndicator::Calibrated);
     QCOMPARE(done.text, QString("Calibrated"));
     QVERIFY(!done.bold && !done.visible);
+}
+
+void TestCalibration::sheetOfAPage_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("size"); // position in the Size list
+    // A PDF page of 2384 x 1684 points (841 x 594 mm) rendered at 300 dpi, rounded up.
+    QTest::newRow("ISO A1 at 300 dpi") << QSize(9934, 7017) << 300 << 1;
+    QTest::newRow("ISO A1 upright") << QSize(7017, 9934) << 300 << 1;
+    QTest::newRow("ISO A0 at 150 dpi") << QSize(7022, 4967) << 150 << 0;
+    QTest::newRow("ISO A4 at 200 dpi") << QSize(2339, 1654) << 200 << 4;
+    QTest::newRow("Arch D at 100 dpi") << QSize(3600, 2400) << 100 << 8;
+    QTest::newRow("ANSI A (letter) at 150 dpi") << QSize(1650, 1275) << 150 << 10;
+    QTest::newRow("ANSI D at 200 dpi") << QSize(6800, 4400) << 200 << 13;
+    QTest::newRow("within 1 %") << QSize(9934 - 99, 7017 + 70) << 300 << 1;
+    QTest::newRow("2 % off no sheet") << QSize(9934 + 199, 7017) << 300 << -1;
+    QTest::newRow("square page") << QSize(3000, 3000) << 300 << -1;
+    QTest::newRow("no resolution") << QSize(9934, 7017) << 0 << -1;
+    QTest::newRow("empty image") << QSize() << 300 << -1;
+}
+
+// The sheet of a page rendered from its page box: both sides within the size check's 1 %.
+void TestCalibration::sheetOfAPage()
+{
+    QFETCH(QSize, image);
+    QFETCH(int, dpi);
+    QFETCH(int, size);
+    QCOMPARE(drawingSizeOfImage(image, dpi, defaultPlanSizes()), size);
+    if (size < 0)
+        return;
+    // Choosing it gives no size warning.
+    TPlanCalibration c;
+    c.FDpi = dpi;
+    QVERIFY(!c.chooseDrawingSize(size, image, defaultPlanSizes(), QLocale::c()));
+    QCOMPARE(c.drawingSizeIndex, size);
 }
 
 void TestCalibration::indicatorReadable_data()

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace
@@ -79,7 +80,13 @@ private slots:
     void insertFields();
     void calibrationFirstRun_data();
     void calibrationFirstRun();
+    void calibrationRunIsDrawn();
     void calibrationOfBothAxes();
+    void calibrationUnitOfTheSheet_data();
+    void calibrationUnitOfTheSheet();
+    void indicatorSaysHowThePlanIsCalibrated_data();
+    void indicatorSaysHowThePlanIsCalibrated();
+    void sizeWaitsForDpi();
     void planSettings_data();
     void planSettings();
     void zoom_data();
@@ -267,25 +274,43 @@ void TestMeasureWindow::insertFields()
 
 void TestMeasureWindow::calibrationFirstRun_data()
 {
-    QTest::addColumn<std::optional<QString>>("typed");
-    QTest::addColumn<int>("answer"); // -1: no question
+    QTest::addColumn<QStringList>("typed"); // the answers to the length box in turn; "<cancel>" cancels it
+    QTest::addColumn<int>("answer");        // -1: no question
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<double>("factorX");
     const QString confirm = QStringLiteral("Calibrated 'X' Scale result: 10.000. Is this correct ?");
+    const QString refused = CalibrationText::InvalidEntry + QStringLiteral("\r\rType the measured length as a "
+                                                                           "number, e.g. 10.5");
     // 500 view pixels at 200 % entered as 10: (500 x 100 / 10) / 2 = 2500.
-    QTest::newRow("confirmed") << std::optional<QString>("10") << int(Prompts::Answer::Yes)
+    QTest::newRow("confirmed") << QStringList{"10"} << int(Prompts::Answer::Yes)
                                << QStringList{CalibrationText::StartX, confirm, CalibrationText::StartY} << 2500.0;
-    QTest::newRow("No keeps the axis armed") << std::optional<QString>("10") << int(Prompts::Answer::No)
-                                             << QStringList{CalibrationText::StartX, confirm} << 0.0;
-    QTest::newRow("not a number") << std::optional<QString>("ten") << -1
-                                  << QStringList{CalibrationText::StartX, CalibrationText::InvalidEntry} << 0.0;
-    QTest::newRow("cancelled") << std::optional<QString>() << -1
-                               << QStringList{CalibrationText::StartX, CalibrationText::InvalidEntry} << 0.0;
+    QTest::newRow("No keeps the axis armed")
+        << QStringList{"10"} << int(Prompts::Answer::No) << QStringList{CalibrationText::StartX, confirm} << 0.0;
+    // No sheet says which unit the plan measures in: metres or feet, named or not, are the number.
+    QTest::newRow("a number and m") << QStringList{"10 m"} << int(Prompts::Answer::Yes)
+                                    << QStringList{CalibrationText::StartX, confirm, CalibrationText::StartY} << 2500.0;
+    QTest::newRow("a number and feet") << QStringList{" 10feet "} << int(Prompts::Answer::Yes)
+                                       << QStringList{CalibrationText::StartX, confirm, CalibrationText::StartY}
+                                       << 2500.0;
+    QTest::newRow("not a number: typed again on the same run")
+        << QStringList{"ten", "10"} << int(Prompts::Answer::Yes)
+        << QStringList{CalibrationText::StartX, refused, confirm, CalibrationText::StartY} << 2500.0;
+    QTest::newRow("no length: typed again") << QStringList{"0", "-3", "10"} << int(Prompts::Answer::Yes)
+                                            << QStringList{CalibrationText::StartX, refused, refused, confirm,
+                                                           CalibrationText::StartY}
+                                            << 2500.0;
+    QTest::newRow("millimetres are not taken as the number")
+        << QStringList{"10 mm", "<cancel>"} << -1
+        << QStringList{CalibrationText::StartX,
+                       refused + "\rOnly m or ft may follow the number; lengths are never converted."}
+        << 0.0;
+    QTest::newRow("cancelled: measured again") << QStringList{"<cancel>"} << -1
+                                               << QStringList{CalibrationText::StartX} << 0.0;
 }
 
 void TestMeasureWindow::calibrationFirstRun()
 {
-    QFETCH(std::optional<QString>, typed);
+    QFETCH(QStringList, typed);
     QFETCH(int, answer);
     QFETCH(QStringList, messages);
     QFETCH(double, factorX);
@@ -294,7 +319,7 @@ void TestMeasureWindow::calibrationFirstRun()
     c.sbScale->setValue(200);
     m_w->runCommand(m_w->actions().acCalibrate);
     QVERIFY(c.rblinear->isChecked());
-    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrating..."));
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrating...\nhorizontal run"));
     // Drawn on a field of its own, in a colour that reads on it.
     const QPalette look = c.lblCalibration->palette();
     QVERIFY(c.lblCalibration->autoFillBackground());
@@ -302,22 +327,70 @@ void TestMeasureWindow::calibrationFirstRun()
     QVERIFY(contrast(look.color(QPalette::WindowText), look.color(QPalette::Window)) >= 4.5);
     QVERIFY(m_w->FCalibration.FCalibratingX);
 
-    m_prompts->input(typed);
+    for (const QString &t : typed)
+        m_prompts->input(t == QLatin1String("<cancel>") ? std::optional<QString>() : std::optional<QString>(t));
     if (answer >= 0)
         m_prompts->answer(Prompts::Answer(answer));
     drag(QPoint(100, 200), QPoint(600, 200));
     QCOMPARE(m_prompts->messages(), messages);
-    const ScriptedPrompts::Shown &input = m_prompts->shown.at(1);
-    QCOMPARE(input.what, QStringLiteral("input"));
-    QCOMPARE(input.caption, CalibrationText::TitleX);
-    QCOMPARE(input.text, CalibrationText::InputPrompt);
+    QStringList proposed; // what each length box offered: the refused entry, to be corrected
+    for (const ScriptedPrompts::Shown &s : m_prompts->shown) {
+        if (s.what != QLatin1String("input"))
+            continue;
+        QCOMPARE(s.caption, CalibrationText::TitleX);
+        QCOMPARE(s.text, CalibrationText::InputPrompt);
+        proposed << s.file.fileName;
+    }
+    QCOMPARE(proposed, QStringList{QString()} + QStringList(typed.mid(0, typed.size() - 1)));
     QCOMPARE(m_w->FCalibration.FCalibrationFactorX, factorX);
     QCOMPARE(m_w->FCalibration.FCalibratedX, factorX > 0);
     // Unconfirmed, the same axis is measured again; confirmed, the other one is next.
     QCOMPARE(m_w->FCalibration.FCalibratingX, factorX == 0);
     QCOMPARE(m_w->FCalibration.FCalibratingY, factorX > 0);
-    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrating..."));
+    QCOMPARE(c.lblCalibration->text(), factorX > 0 ? QStringLiteral("Calibrating...\nvertical run")
+                                                   : QStringLiteral("Calibrating...\nhorizontal run"));
+    QVERIFY(m_w->statusBar()->currentMessage().startsWith(factorX > 0 ? QStringLiteral("Vertical calibration: ")
+                                                                      : QStringLiteral("Horizontal calibration: ")) ||
+            typed.last() == QLatin1String("<cancel>"));
     QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From PlanItem")).toInt(), 0);
+}
+
+// The run being measured is drawn from its first point to the cursor, stays drawn while its
+// length is asked (also when it is asked again), and goes once it is answered.
+void TestMeasureWindow::calibrationRunIsDrawn()
+{
+    openWindow();
+    PlanView *view = m_w->pages().planView;
+    m_w->runCommand(m_w->actions().acCalibrate);
+    const auto runAt = [view](QPoint p) {
+        const QImage shot = view->viewport()->grab().toImage();
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = shot.pixelColor(p + QPoint(0, dy));
+            if (c.red() > 150 && c.green() < 80 && c.blue() > 60 && c.blue() < 180)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(!runAt(QPoint(250, 200)));
+    press(QPoint(100, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 200), view->viewport()->mapToGlobal(QPointF(400, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QVERIFY(runAt(QPoint(250, 200)));
+    QVERIFY(!runAt(QPoint(550, 200)));
+
+    QStringList seen; // what was on the plan behind each box
+    m_prompts->onShow = [&](const ScriptedPrompts::Shown &s) {
+        seen << s.what + (runAt(QPoint(550, 200)) ? QStringLiteral(": run shown") : QStringLiteral(": no run"));
+    };
+    m_prompts->input(QStringLiteral("ten")).input(QStringLiteral("10 m")).answer(Prompts::Answer::Yes);
+    release(QPoint(600, 200));
+    m_prompts->onShow = nullptr;
+    QCOMPARE(seen, (QStringList{"input: run shown", "message: run shown", "input: run shown", "message: run shown",
+                                "message: no run"})); // the last is the vertical axis's instruction
+    QVERIFY(!runAt(QPoint(250, 200)));
+    QCOMPARE(m_w->FCalibration.FCalibrationFactorX, 5000.0);
+    QVERIFY(m_w->FCalibration.FCalibratingY);
 }
 
 void TestMeasureWindow::calibrationOfBothAxes()
@@ -352,8 +425,9 @@ void TestMeasureWindow::calibrationOfBothAxes()
     QCOMPARE(cal.FCalibrationFactorY, 2400.0);
     QCOMPARE(cal.FCalibrationFactorXY, 2450.0);
     QVERIFY(cal.FUseCalibration);
-    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrated"));
-    QVERIFY(!c.lblCalibration->isVisible());
+    // It says so, and stays.
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrated\nby measured runs"));
+    QVERIFY(!c.lblCalibration->isHidden());
 
     // The Line tool now measures in the typed unit: 500 view pixels at 200 % are 10.
     m_prompts->clear();
@@ -378,7 +452,110 @@ void TestMeasureWindow::calibrationOfBothAxes()
     QCOMPARE(column(QStringLiteral("Select Qty From PlanItemGroup Where ShapeType = 2")), QStringList{"51.0200"});
 }
 
+void TestMeasureWindow::calibrationUnitOfTheSheet_data()
+{
+    QTest::addColumn<int>("size");        // position in the Size list, -1 for none
+    QTest::addColumn<QString>("typedX");  // the X run's length, confirmed first ("" for none)
+    QTest::addColumn<QString>("typed");   // the length typed for the next run
+    QTest::addColumn<QString>("note");    // "" when taken, else the refusal's last line
+    const QString metres = QStringLiteral("This plan measures in metres: \"10.5 m\" is taken as 10.5.");
+    const QString feet = QStringLiteral("This plan measures in feet: \"10.5 ft\" is taken as 10.5.");
+    QTest::newRow("ISO sheet, metres") << 1 << "" << "10 m" << "";
+    QTest::newRow("ISO sheet, Metres.") << 1 << "" << "10 Metres." << "";
+    QTest::newRow("ISO sheet, feet refused") << 1 << "" << "10 ft" << metres;
+    QTest::newRow("ISO sheet, millimetres refused") << 1 << "" << "10000 mm" << metres;
+    QTest::newRow("Arch sheet, foot mark") << 8 << "" << "10'" << "";
+    QTest::newRow("ANSI sheet, metres refused") << 13 << "" << "10 m" << feet;
+    QTest::newRow("no sheet: the second run in the first's unit") << -1 << "10 m" << "10 m" << "";
+    QTest::newRow("no sheet: not in the other run's unit") << -1 << "10 m" << "10 ft" << metres;
+    QTest::newRow("no sheet: a bare number after a unit") << -1 << "10 ft" << "10" << "";
+}
+
+// A unit after the number is taken only when it is the plan's own: lengths are never converted.
+void TestMeasureWindow::calibrationUnitOfTheSheet()
+{
+    QFETCH(int, size);
+    QFETCH(QString, typedX);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    openWindow();
+    const TfrmMain::TControls &c = m_w->controls();
+    if (size >= 0) {
+        c.sbDpi->setValue(300);
+        c.edDrawingSize->setCurrentIndex(size);
+        QCOMPARE(c.edDrawingSize->currentIndex(), size);
+    }
+    m_w->runCommand(m_w->actions().acCalibrate);
+    if (!typedX.isEmpty()) {
+        m_prompts->input(typedX).answer(Prompts::Answer::Yes);
+        drag(QPoint(100, 200), QPoint(600, 200));
+        QVERIFY(m_w->FCalibration.FCalibratedX);
+    }
+    m_prompts->clear();
+    m_prompts->input(typed);
+    if (note.isEmpty())
+        m_prompts->answer(Prompts::Answer::No);
+    else
+        m_prompts->input(std::nullopt);
+    if (typedX.isEmpty())
+        drag(QPoint(100, 200), QPoint(600, 200));
+    else
+        drag(QPoint(700, 50), QPoint(700, 550));
+    const QStringList shown = m_prompts->messages();
+    QCOMPARE(shown.size(), 1);
+    if (note.isEmpty()) {
+        QVERIFY2(shown.first().endsWith(QStringLiteral("Scale result: 10.000. Is this correct ?")),
+                 qPrintable(shown.first()));
+    } else {
+        QCOMPARE(shown.first(), CalibrationText::InvalidEntry +
+                                    QStringLiteral("\r\rType the measured length as a number, e.g. 10.5\r") + note);
+    }
+}
+
 // --- Size, Scale, Dpi, Zoom% -----------------------------------------------------------------------
+
+void TestMeasureWindow::indicatorSaysHowThePlanIsCalibrated_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing chosen") << 0 << -1 << -1 << "Un-Calibrated";
+    QTest::newRow("sheet size and scale") << 300 << 1 << 4 << "Calibrated\nISO A1 at 1:50";
+    QTest::newRow("imperial sheet and scale") << 200 << 8 << 16 << "Calibrated\nArch D at 1/4\"=1'";
+    QTest::newRow("size and scale without Dpi") << 0 << 1 << 4 << "Set Dpi\nISO A1 at 1:50";
+    QTest::newRow("size without scale") << 300 << 1 << -1 << "Un-Calibrated\nchoose a Scale";
+    QTest::newRow("scale without size") << 300 << -1 << 4 << "Un-Calibrated\nchoose a Size";
+}
+
+// The indicator says how the plan measures, or what it still needs, and stays shown.
+void TestMeasureWindow::indicatorSaysHowThePlanIsCalibrated()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, size);
+    QFETCH(int, scale);
+    QFETCH(QString, text);
+    openWindow(QSize(9933, 7017)); // ISO A1 at 300 dpi: no size warning
+    m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlan);
+    const TfrmMain::TControls &c = m_w->controls();
+    c.sbDpi->setValue(dpi);
+    if (size >= 0)
+        c.edDrawingSize->setCurrentIndex(size);
+    if (scale >= 0)
+        c.edDrawingScale->setCurrentIndex(scale);
+    m_prompts->clear();
+    QCOMPARE(c.lblCalibration->text(), text);
+    QVERIFY(c.lblCalibration->isVisible());
+    QVERIFY(!c.lblCalibration->toolTip().isEmpty());
+    const QPalette look = c.lblCalibration->palette();
+    const QColor background = c.lblCalibration->autoFillBackground() ? look.color(QPalette::Window)
+                                                                     : c.lblCalibration->parentWidget()->palette().color(QPalette::Window);
+    QVERIFY(contrast(look.color(QPalette::WindowText), background) >= 4.5);
+    // Calibrated shows in green.
+    const QColor ink = look.color(QPalette::WindowText);
+    QCOMPARE(text.startsWith(QLatin1String("Calibrated")), ink.green() > ink.red());
+}
+
 
 void TestMeasureWindow::planSettings_data()
 {
@@ -397,8 +574,6 @@ void TestMeasureWindow::planSettings_data()
         << 30 << 1 << 4 << QSize(993, 702) << false << 1 << 0.841 / (33.11 * 30) * 50 << 2 << "21.1668";
     QTest::newRow("Arch D at 200 dpi, 1/4\"=1'")
         << 200 << 8 << 16 << QSize(720, 480) << true << 8 << 0.02 << 18 << "10.0000";
-    // No resolution: the size is forgotten, silently, and the markers go by the image.
-    QTest::newRow("no Dpi") << 0 << 1 << 4 << QSize(5000, 200) << false << -1 << 0.0 << 15 << "";
 }
 
 void TestMeasureWindow::planSettings()
@@ -441,6 +616,40 @@ void TestMeasureWindow::planSettings()
         drag(QPoint(10, 100), QPoint(510, 100));
         QCOMPARE(column(QStringLiteral("Select Qty From PlanItem Where ShapeType = 0")), QStringList{run});
     }
+}
+
+// A Size chosen before the Dpi stays chosen and says what is missing; the Dpi completes it.
+void TestMeasureWindow::sizeWaitsForDpi()
+{
+    openWindow(QSize(5000, 200));
+    m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlan);
+    const TfrmMain::TControls &c = m_w->controls();
+    c.edDrawingSize->setCurrentIndex(1); // ISO A1
+    QCOMPARE(m_prompts->messages(),
+             QStringList{"Set the plan's Dpi first: the Size is measured on the image in dots per inch, and the plan "
+                         "has none.\r\rThe Size stays chosen, and the plan is calibrated by sheet size and scale as "
+                         "soon as its Dpi and Scale are set."});
+    QCOMPARE(c.edDrawingSize->currentIndex(), 1);
+    QVERIFY(c.sbDpi->hasFocus());
+    // Meanwhile the markers go by the image: 5000 pixels give 15.
+    QCOMPARE(m_w->FCalibration.FCircleSize, 15);
+    c.edDrawingScale->setCurrentIndex(4); // 1:50
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Set Dpi\nISO A1 at 1:50"));
+    QCOMPARE(m_w->FCalibration.FCalibrationFactorAuto, 0.0);
+
+    QTest::keyClick(c.sbDpi, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(c.sbDpi, QStringLiteral("300"));
+    QCOMPARE(c.sbDpi->value(), 300);
+    QCOMPARE(c.lblCalibration->text(), QStringLiteral("Calibrated\nISO A1 at 1:50"));
+    QVERIFY(qAbs(m_w->FCalibration.FCalibrationFactorAuto - 0.841 / (33.11 * 300) * 50) < 1e-12);
+    QCOMPARE(m_w->FCalibration.FCircleSize, 25);
+    QCOMPARE(m_prompts->messages().size(), 1);
+
+    m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlanTakeoff);
+    describeItem();
+    clickButton(c.rblinear);
+    drag(QPoint(10, 100), QPoint(510, 100));
+    QCOMPARE(column(QStringLiteral("Select Qty From PlanItem Where ShapeType = 0")), QStringList{"2.1167"});
 }
 
 void TestMeasureWindow::zoom_data()
