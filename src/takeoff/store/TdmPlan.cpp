@@ -40,6 +40,16 @@ QString groupColumn(const QString &column)
     throw AppError(QStringLiteral("Unknown group column: ") + column);
 }
 
+// The engine's "update conflicts with concurrent update" and lock conflicts: another seat
+// changed the same row at the same moment.
+bool isUpdateConflict(const DbError &e)
+{
+    return e.sqlCode() == -913 ||
+           e.message().contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive) ||
+           e.message().contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+           e.message().contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 TdmPlan::TdmPlan(QObject *parent) : QObject(parent)
@@ -196,6 +206,7 @@ void TdmPlan::SelectPlanItems(const QString &project, int planId, int sectionId)
 
 void TdmPlan::SelectPlanItemGroups(const QString &project, int planId, int sectionId)
 {
+    m_writtenQty.clear();
     openInSection(
         qryItemGroup,
         QStringLiteral(
@@ -417,20 +428,59 @@ void TdmPlan::WriteObjectQuantity(int objId, const QString &tool, const TAreaRes
         } else {
             qty = area->Quantity.toVariant();
         }
+        // What a cut-out took from its area so far: only this seat writes its own object's group.
+        Decimal cutBefore;
+        if (isArea && area->CutOut)
+            cutBefore = Decimal::fromVariant(
+                Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where Project = :Project And PlanID = "
+                                          ":PlanID And SectionID = :SectionID And ObjID = :ID"),
+                           p));
         QVariantMap u = p;
         u.insert(QStringLiteral("Qty"), qty);
-        Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where Project = :Project And PlanID = :PlanID "
-                                "And SectionID = :SectionID And ObjID = :ID"),
-                 u);
+        QSqlQuery q = Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where Project = :Project And "
+                                              "PlanID = :PlanID And SectionID = :SectionID And ObjID = :ID "
+                                              "Returning ID, Qty"),
+                               u);
+        if (q.next() && !q.value(0).isNull())
+            m_writtenQty.insert(q.value(0).toInt(), Decimal::fromVariant(q.value(1)));
         if (isArea && area->CutOut) {
-            QVariantMap pp = scope();
-            pp.insert(QStringLiteral("ID"), area->ParentGroupID);
-            pp.insert(QStringLiteral("Qty"), (area->ParentQtyAtStart - area->Quantity).toVariant());
-            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where Project = :Project And PlanID = "
-                                    ":PlanID And SectionID = :SectionID And ID = :ID"),
-                     pp);
+            // Only the difference comes off the area: another seat cutting from it at the same
+            // moment keeps its share.
+            const Decimal delta = Decimal::fromVariant(qty) - cutBefore;
+            if (!delta.isZero())
+                AdjustGroupQty(area->ParentGroupID, -delta);
         }
     });
+}
+
+Decimal TdmPlan::AdjustGroupQty(int groupId, const Decimal &delta)
+{
+    return Db::writeStep([&] {
+        QSqlQuery q = Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = Coalesce(Qty, 0) + :Delta Where ID = :ID "
+                                              "Returning Qty"),
+                               {{QStringLiteral("Delta"), delta.toVariant()}, {QStringLiteral("ID"), groupId}});
+        if (!q.next() || q.value(0).isNull())
+            return Decimal();
+        const Decimal now = Decimal::fromVariant(q.value(0));
+        m_writtenQty.insert(groupId, now);
+        return now;
+    });
+}
+
+void TdmPlan::LockGroup(int groupId, bool first)
+{
+    try {
+        // The row is locked as it is fetched.
+        QSqlQuery q =
+            Db::exec(QStringLiteral("Select ID From PlanItemGroup Where ID = :ID With Lock"), {{QStringLiteral("ID"), groupId}});
+        q.next();
+        if (q.lastError().isValid())
+            Db::raise(q.lastError());
+    } catch (const DbError &e) {
+        if (first && isUpdateConflict(e))
+            throw TGroupBusy();
+        throw;
+    }
 }
 
 void TdmPlan::deleteInScope(const QString &table, const QString &column, int number)
@@ -464,10 +514,23 @@ void TdmPlan::DeletePlanAss(int number, const QString &column)
 
 void TdmPlan::DeleteTakeoffObject(int number, bool multiLine)
 {
-    WriteAction([&] {
-        DeletePlanItem(number, multiLine ? QStringLiteral("MultilineID") : QStringLiteral("ID"));
-        DeletePlanGroupItems(number, multiLine ? QStringLiteral("ObjID") : QStringLiteral("ItemID"));
-    });
+    WriteAction(
+        [&] {
+            DeletePlanItem(number, multiLine ? QStringLiteral("MultilineID") : QStringLiteral("ID"));
+            DeletePlanGroupItems(number, multiLine ? QStringLiteral("ObjID") : QStringLiteral("ItemID"));
+        },
+        CutOutParent(number, multiLine));
+}
+
+int TdmPlan::CutOutParent(int number, bool multiLine)
+{
+    QVariantMap p = scope();
+    p.insert(QStringLiteral("N"), number);
+    return Db::scalar(QStringLiteral("Select Max(ParentID) From PlanItemGroup Where Project = :Project And PlanID = "
+                                     ":PlanID And SectionID = :SectionID And IsRemovedArea = 1 And %1 = :N")
+                          .arg(multiLine ? QStringLiteral("ObjID") : QStringLiteral("ItemID")),
+                      p)
+        .toInt();
 }
 
 void TdmPlan::DeletePlanGroupItems(int number, const QString &column)
@@ -481,13 +544,12 @@ void TdmPlan::DeletePlanGroupItems(int number, const QString &column)
                                    .arg(col),
                                p);
         if (q.next() && q.value(0).toInt() == 1) {
-            // A cut-out gives its area back to the area it was cut from, exactly.
+            // A cut-out gives its area back to the area it was cut from, exactly, added to
+            // whatever the area holds now (another seat may have cut from it meanwhile).
             const int parent = q.value(1).toInt();
             const Decimal cut = Decimal::fromVariant(q.value(2));
-            const Decimal parentQty = Decimal::fromVariant(Db::scalar(
-                QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"), {{QStringLiteral("ID"), parent}}));
-            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
-                     {{QStringLiteral("Qty"), (parentQty + cut).toVariant()}, {QStringLiteral("ID"), parent}});
+            if (!cut.isZero())
+                AdjustGroupQty(parent, cut);
         }
         deleteInScope(QStringLiteral("PlanItemGroup"), col, number);
         deleteInScope(QStringLiteral("PlanAss"), col, number);
@@ -665,6 +727,7 @@ void TdmPlan::renumberItems(const QList<QPair<int, int>> &numbers)
 
 void TdmPlan::ReloadSectionLists()
 {
+    m_writtenQty.clear();
     // Best effort: the failure that got us here is the one to report.
     for (Dataset *ds : {&qryDetail, &qryDetailAss, &qryItemGroup}) {
         try {
@@ -677,6 +740,42 @@ void TdmPlan::ReloadSectionLists()
     }
 }
 
+namespace
+{
+
+// The columns of a section's rows that another seat's change shows in (drawing, grid, reports).
+// ItemNo is left out: it is each seat's own display order.
+const char *const kItemContent =
+    "ID, UN, KIT, KITID, SHAPETYPE, MULTILINEID, STROKEFILLCOLOR, STROKEBRUSHCOLOR, STROKEBRUSHTHICKNESS, "
+    "LINETYPE, LINELENGTH, DROPLENGTH, POSITIONX, POSITIONY, WIDTH, HEIGHT, CAPTION_POSITIONX, CAPTION_POSITIONY, "
+    "DESCRIPTION, QTY, STARTPOINTX, STARTPOINTY, ENDPOINTX, ENDPOINTY, COST, FIT, ISREMOVEDAREA, PARENTID, UOM";
+const char *const kGroupContent =
+    "ID, ITEMID, OBJID, KITID, UN, SHAPETYPE, DESCRIPTION, QTY, COST, FIT, ISMULTILINE, ISREMOVEDAREA, PARENTID, UOM";
+
+// One value as both sides compare it: decimals by their units (the list may hold the text a seat
+// wrote, the database the driver's), doubles to the last bit, the rest as text.
+QString contentOf(const QString &field, const QVariant &v)
+{
+    // An empty text shows as no text: a seat writes the one, the driver may give the other.
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return QStringLiteral("-");
+    if (field == QLatin1String("QTY") || field == QLatin1String("COST") || field == QLatin1String("FIT"))
+        return QString::number(Decimal::fromVariant(v).units());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
+
+QStringList contentFields(const char *columns)
+{
+    QStringList fields;
+    for (const QString &f : QString::fromLatin1(columns).split(QLatin1Char(',')))
+        fields << f.trimmed();
+    return fields;
+}
+
+} // namespace
+
 bool TdmPlan::SectionDiffersFromDatabase()
 {
     if (!qryDetail.isOpen() || !qryItemGroup.isOpen())
@@ -684,8 +783,7 @@ bool TdmPlan::SectionDiffersFromDatabase()
     QSqlQuery q = Db::exec(
         QStringLiteral("Select (Select Count(*) From PlanItem Where Project = :Project And PlanID = :PlanID And "
                        "SectionID = :SectionID), (Select Coalesce(Sum(ID), 0) From PlanItem Where Project = :Project "
-                       "And PlanID = :PlanID And SectionID = :SectionID), (Select Coalesce(Sum(Qty), 0) From "
-                       "PlanItem Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID), (Select "
+                       "And PlanID = :PlanID And SectionID = :SectionID), (Select "
                        "Count(*) From PlanItemGroup Where Project = :Project And PlanID = :PlanID And SectionID = "
                        ":SectionID And Coalesce(IsRemovedArea, 0) <> 1), (Select Coalesce(Sum(ID), 0) From "
                        "PlanItemGroup Where Project = :Project And PlanID = :PlanID And SectionID = :SectionID And "
@@ -693,30 +791,61 @@ bool TdmPlan::SectionDiffersFromDatabase()
         scope());
     if (!q.next())
         return false;
-    // The lists as this seat holds them. A group's quantity is left out: this seat's own path
-    // writes it row by row without reading the list again.
-    const auto sums = [](Dataset &ds, bool withQty) {
-        struct {
-            int count = 0;
-            qint64 ids = 0;
-            Decimal qty;
-        } s;
+    // Which rows there are, first: the cheap look that finds new and deleted objects.
+    const auto members = [](Dataset &ds) {
+        std::pair<int, qint64> m{0, 0};
         const int keep = ds.recNo();
         for (bool row = ds.first(); row; row = ds.next()) {
-            ++s.count;
-            s.ids += ds.asInt(QStringLiteral("ID"));
-            if (withQty && !ds.isNull(QStringLiteral("QTY")))
-                s.qty = s.qty + ds.asDecimal(QStringLiteral("QTY"));
+            ++m.first;
+            m.second += ds.asInt(QStringLiteral("ID"));
         }
         if (keep >= 0)
             ds.setRecNo(keep);
-        return s;
+        return m;
     };
-    const auto items = sums(qryDetail, true);
-    const auto groups = sums(qryItemGroup, false);
-    return items.count != q.value(0).toInt() || items.ids != q.value(1).toLongLong() ||
-           items.qty.toString(4) != Decimal::fromVariant(q.value(2)).toString(4) ||
-           groups.count != q.value(3).toInt() || groups.ids != q.value(4).toLongLong();
+    const auto items = members(qryDetail);
+    const auto groups = members(qryItemGroup);
+    if (items.first != q.value(0).toInt() || items.second != q.value(1).toLongLong() ||
+        groups.first != q.value(2).toInt() || groups.second != q.value(3).toLongLong())
+        return true;
+
+    // The same rows: then what they hold (a description, cost, colour or quantity another seat
+    // changed). A group quantity this seat wrote by statement counts as written, since its list
+    // is not read again for it.
+    const auto differs = [this](Dataset &ds, const char *columns, const QString &table, const QString &more,
+                                bool writtenQty) {
+        const QStringList fields = contentFields(columns);
+        QHash<int, QString> stored;
+        QSqlQuery rows = Db::exec(QStringLiteral("Select %1 From %2 Where Project = :Project And PlanID = :PlanID "
+                                                 "And SectionID = :SectionID%3")
+                                      .arg(QLatin1String(columns), table, more),
+                                  scope());
+        while (rows.next()) {
+            QString content;
+            for (int i = 0; i < fields.size(); ++i)
+                content += contentOf(fields[i], rows.value(i)) + QLatin1Char('|');
+            stored.insert(rows.value(0).toInt(), content);
+        }
+        bool different = false;
+        const int keep = ds.recNo();
+        for (bool row = ds.first(); row && !different; row = ds.next()) {
+            const int id = ds.asInt(QStringLiteral("ID"));
+            QString content;
+            for (const QString &f : fields) {
+                QVariant v = ds.value(f);
+                if (writtenQty && f == QLatin1String("QTY") && m_writtenQty.contains(id))
+                    v = m_writtenQty.value(id).toVariant();
+                content += contentOf(f, v) + QLatin1Char('|');
+            }
+            different = stored.value(id) != content;
+        }
+        if (keep >= 0)
+            ds.setRecNo(keep);
+        return different;
+    };
+    return differs(qryDetail, kItemContent, QStringLiteral("PlanItem"), QString(), false) ||
+           differs(qryItemGroup, kGroupContent, QStringLiteral("PlanItemGroup"),
+                   QStringLiteral(" And Coalesce(IsRemovedArea, 0) <> 1"), true);
 }
 
 void TdmPlan::CloseAll()
@@ -726,4 +855,5 @@ void TdmPlan::CloseAll()
     FProject.clear();
     FPlanID = -1;
     FPlanSectionID = 0;
+    m_writtenQty.clear();
 }

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Decimal.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -45,7 +46,6 @@ struct TAreaResult {
     Decimal Quantity;           // the area's quantity, depth applied and rounded
     bool CutOut = false;        // the area is cut out of another
     int ParentGroupID = 0;      // the area it is cut from
-    Decimal ParentQtyAtStart;   // the parent's quantity when the cut-out began
 };
 
 // The plan settings a Plans row holds besides the image.
@@ -128,12 +128,19 @@ public:
     // The quantity of path or area `objId` (and, for a cut-out, of the area it is cut from) as
     // PopulatePlanItemGroups writes it, without reading the group list again.
     void WriteObjectQuantity(int objId, const QString &tool, const TAreaResult *area = nullptr);
+    // Adds `delta` to the quantity of group `groupId` in one statement (a cut-out taken off its
+    // area or given back), so that two seats changing one area at once both count; returns the
+    // quantity it now holds.
+    Decimal AdjustGroupQty(int groupId, const Decimal &delta);
     void DeletePlanItem(int number, const QString &column);       // "ID" or "MultilineID"
     void DeletePlanGroupItems(int number, const QString &column); // "ItemID" or "ObjID"
     void DeletePlanAss(int number, const QString &column);        // "ItemID" or "ObjID"
     // One take-off object whole: a single item by its ID, or a path or area by its number,
     // with its segments, kit rows and group (a cut-out gives its area back).
     void DeleteTakeoffObject(int number, bool multiLine);
+    // The area a cut-out (a path or area by its number, else a single item's ID) was cut from;
+    // 0 when it is no cut-out.
+    int CutOutParent(int number, bool multiLine);
     void DeleteProject(const QString &project);
 
     // Plans and sections. Each writing step runs in the shared transaction, commits, and rolls
@@ -165,23 +172,48 @@ public:
     // one transaction, also when it runs inside another action. On failure the transaction
     // is rolled back, the section's item, group and assembly lists are read again so that
     // they hold what the database holds, and the failure is passed on.
-    template <typename Write> decltype(auto) WriteAction(Write &&write)
+    //
+    // `lockGroupId` (a PlanItemGroup ID, 0 for none) is the area a cut-out takes from or gives
+    // back to: an action of its own locks that row before anything else, waiting while another
+    // seat's action holds it, so two seats cutting from one area follow each other instead of
+    // one failing on the other's change.
+    template <typename Write> decltype(auto) WriteAction(Write &&write, int lockGroupId = 0)
     {
-        try {
-            return Db::writeStep(std::forward<Write>(write));
-        } catch (...) {
-            ReloadSectionLists();
-            throw;
+        const bool outermost = Db::stepDepth() == 0;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return Db::writeStep([&]() -> decltype(auto) {
+                    if (lockGroupId > 0)
+                        LockGroup(lockGroupId, outermost);
+                    return write();
+                });
+            } catch (const TGroupBusy &) {
+                // Only the lock was tried: nothing of `write` ran yet, so it can run again.
+                if (attempt < kLockTries)
+                    continue;
+                ReloadSectionLists();
+                throw AppError(QStringLiteral("Another seat is changing this area at this moment. Please try again."));
+            } catch (...) {
+                ReloadSectionLists();
+                throw;
+            }
         }
     }
     // Reads the section's item, group and assembly lists again, dropping unwritten changes.
     void ReloadSectionLists();
     // Whether the database holds other items or objects for the current section than the
-    // item and group lists (their keys and the items' quantities): another seat stored,
-    // changed or deleted something there since the lists were read.
+    // item and group lists (which rows, and what each holds but its display order): another
+    // seat stored, changed or deleted something there since the lists were read.
     bool SectionDiffersFromDatabase();
 
 private:
+    // The lock of WriteAction met another seat's change of the row made since this action's
+    // transaction began: the action starts again.
+    struct TGroupBusy {};
+    static constexpr int kLockTries = 50;
+    // Locks group `groupId` in the current transaction; a conflict throws TGroupBusy when the
+    // lock is the transaction's first statement (`first`), else the engine's error.
+    void LockGroup(int groupId, bool first);
     void openDataset(Dataset &ds, const QString &errorText);
     // Opens one of a section's lists with its statement and the section's keys.
     void openInSection(Dataset &ds, const QString &sql, const QString &project, int planId, int sectionId,
@@ -192,4 +224,7 @@ private:
     void deleteInScope(const QString &table, const QString &column, int number);
     int sectionForWrite() const { return FPlanSectionID < 0 ? 0 : FPlanSectionID; }
     QVariantMap scope() const;
+
+    // Group quantities (by group ID) this seat wrote by statement since the group list was read.
+    QHash<int, Decimal> m_writtenQty;
 };

@@ -201,6 +201,13 @@ void TMeasuring::IPlanMouseDown(Qt::MouseButton button, QPointF view)
     }
 }
 
+// The area a cut-out being drawn takes from: its row is locked first by the action that
+// writes the cut-out (0 when no cut-out is being drawn).
+static int cutParent(const TRemoveArea &cut)
+{
+    return cut.active() ? cut.FRemoveArea_ParentID : 0;
+}
+
 void TMeasuring::IPlanMouseMove(QPointF view)
 {
     m_cursor = view;
@@ -309,7 +316,7 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
             const TAreaResult r = areaSoFar();
             dm.WriteObjectQuantity(multiLineId, toolControlName(TTool::Area), &r);
         }
-    });
+    }, cutParent(cut));
 
     if (kind != TTool::Line)
         m_host.setMultiLineObjCount(multiLineId);
@@ -440,7 +447,6 @@ TAreaResult TMeasuring::areaOf(const TAreaOutline &outline) const
     r.Quantity = AreaQuantity(outline, calibrationNow(t), m_host.itemEntry().depth);
     r.CutOut = cut.active();
     r.ParentGroupID = cut.FRemoveArea_ParentID;
-    r.ParentQtyAtStart = cut.FRemoveArea_ParentQty;
     return r;
 }
 
@@ -454,7 +460,8 @@ void TMeasuring::populate(bool area)
         // The object this seat drew, by its number: the list's last row may be another seat's.
         const QString name = toolControlName(area ? TTool::Area : TTool::Path);
         const TAreaResult r = area ? areaSoFar() : TAreaResult();
-        dm.WriteAction([&] { dm.WriteObjectQuantity(objId, name, area ? &r : nullptr); });
+        dm.WriteAction([&] { dm.WriteObjectQuantity(objId, name, area ? &r : nullptr); },
+                       area ? cutParent(m_host.removeArea()) : 0);
         dm.SelectPlanItemGroups(dm.FProject, dm.FPlanID, dm.FPlanSectionID);
         return;
     }
@@ -487,10 +494,12 @@ void TMeasuring::finishArea()
     const int lines = objects.FLines.Count();
     const int count = objects.FObjCount;
     try {
-        m_host.plan().WriteAction([this] {
-            FinishAreaLine();
-            populate(true);
-        });
+        m_host.plan().WriteAction(
+            [this] {
+                FinishAreaLine();
+                populate(true);
+            },
+            cutParent(m_host.removeArea()));
     } catch (...) {
         // The closing edge was not kept: nor is its drawn object.
         while (objects.FLines.Count() > lines)
@@ -583,7 +592,7 @@ bool TMeasuring::deleteObject(TVexaControl *shape)
             dm.DeletePlanItem(objects.FLines[i]->Data.ID, QStringLiteral("ID"));
             dm.DeletePlanGroupItems(multiLineId, QStringLiteral("ObjID"));
         }
-    });
+    }, dm.CutOutParent(multiLineId, true));
     for (const int i : segments)
         objects.FLines.Delete(i);
     m_undo->objectDeleted(before);
@@ -664,7 +673,7 @@ bool TMeasuring::takeBackPoint()
             } else {
                 dm.WriteObjectQuantity(r.objId, toolControlName(TTool::Path));
             }
-        });
+        }, tool() == TTool::Area ? cutParent(m_host.removeArea()) : 0);
         if (dm.qryItemGroup.isOpen())
             dm.qryItemGroup.refresh();
         TPlanObjects &objects = m_host.objects();

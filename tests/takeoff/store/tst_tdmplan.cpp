@@ -183,7 +183,6 @@ void TestTdmPlan::areaAndCutOutAreExact()
     cut.Quantity = Decimal::fromString("2.25");
     cut.CutOut = true;
     cut.ParentGroupID = parent;
-    cut.ParentQtyAtStart = Decimal::fromString("10.5");
     m_plan->PopulatePlanItemGroups("rbArea", &cut);
     QCOMPARE(Db::scalar("Select Qty From PlanItemGroup Where ID = :I", {{"I", parent}}).toString(),
              QStringLiteral("8.25"));

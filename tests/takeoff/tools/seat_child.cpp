@@ -11,6 +11,14 @@
 //                           only listening; prints "obj ..." for each of its own objects, "seen
 //                           NUMBER MS" for each other seat's object when it first held it whole,
 //                           then "done"
+//     cut GROUPID N         N cut-outs of 10 x 10 units out of the area GROUPID, as the ribbon's
+//                           Cut Area and four clicks do, one after the other from the same
+//                           spot; prints "cut NUMBER MS" for each, then "done"
+//     edit NUMBER WHAT VALUE   what another program or seat changes on path or area NUMBER in
+//                           one transaction, WHAT: "description" (of its first item, as the
+//                           take-off module's EditPlanItem does), "groupdescription", "cost",
+//                           "colour" (of its items), "itemno" (its items renumbered); prints
+//                           "edited MS"
 //     quit
 //
 //     seat_child DATABASE PROJECT PLANID SECTIONID
@@ -202,6 +210,67 @@ int main(int argc, char **argv)
                         say(QStringLiteral("seen %1 %2").arg(it.key()).arg(it.value()));
                 }
                 say(QStringLiteral("done"));
+            } else if (cmd[0] == QLatin1String("cut") && cmd.size() == 3) {
+                const QVariant parent = cmd[1].toInt();
+                const int n = cmd[2].toInt();
+                for (int i = 0; i < n; ++i) {
+                    // The area's row as the grid shows it now, chosen, then Cut Area.
+                    dm.ReloadSectionLists();
+                    if (!dm.qryItemGroup.locate(QStringLiteral("ID"), parent))
+                        throw AppError(QStringLiteral("no area %1 to cut from").arg(parent.toInt()));
+                    measuring.chooseTool(TTool::Off);
+                    measuring.RemoveAreaWithinSelectedObjectClick();
+                    if (!host.cut.active())
+                        throw AppError(QStringLiteral("the cut-out did not start"));
+                    const QPointF at(60 + (i % 8) * 12, 60 + (i / 8 % 8) * 12);
+                    for (const QPointF &p : {at, at + QPointF(10, 0), at + QPointF(10, 10), at + QPointF(0, 10)})
+                        click(measuring, p);
+                    measuring.toolEntered();
+                    const qint64 stored = QDateTime::currentMSecsSinceEpoch();
+                    host.cut.clear();
+                    measuring.chooseTool(TTool::Off);
+                    say(QStringLiteral("cut %1 %2").arg(host.multiLine).arg(stored));
+                }
+                say(QStringLiteral("done"));
+            } else if (cmd[0] == QLatin1String("edit") && cmd.size() == 4) {
+                const QVariantMap p{{QStringLiteral("P"), project},
+                                    {QStringLiteral("Plan"), planId},
+                                    {QStringLiteral("S"), sectionId},
+                                    {QStringLiteral("N"), cmd[1].toInt()},
+                                    {QStringLiteral("V"), cmd[3]}};
+                const QString scope =
+                    QStringLiteral("Project = :P And PlanID = :Plan And SectionID = :S And ");
+                if (cmd[2] == QLatin1String("description")) {
+                    dm.ReloadSectionLists();
+                    const int item = Db::scalar(QStringLiteral("Select Min(ID) From PlanItem Where ") + scope +
+                                                    QStringLiteral("MultilineID = :N"),
+                                                p)
+                                         .toInt();
+                    if (!dm.qryDetail.locate(QStringLiteral("ID"), item))
+                        throw AppError(QStringLiteral("no item %1").arg(item));
+                    dm.EditPlanItem(item, dm.qryDetail.asDecimal(QStringLiteral("QTY")), cmd[3],
+                                    dm.qryDetail.asString(QStringLiteral("UN")), dm.qryDetail.asInt(QStringLiteral("KIT")),
+                                    dm.qryDetail.asInt(QStringLiteral("KITID")), dm.qryDetail.asDecimal(QStringLiteral("FIT")),
+                                    dm.qryDetail.asDecimal(QStringLiteral("COST")), dm.qryDetail.asString(QStringLiteral("UOM")));
+                } else {
+                    QString sql;
+                    if (cmd[2] == QLatin1String("groupdescription"))
+                        sql = QStringLiteral("Update PlanItemGroup Set Description = :V Where ") + scope +
+                              QStringLiteral("ObjID = :N");
+                    else if (cmd[2] == QLatin1String("cost"))
+                        sql = QStringLiteral("Update PlanItemGroup Set Cost = :V Where ") + scope +
+                              QStringLiteral("ObjID = :N");
+                    else if (cmd[2] == QLatin1String("colour"))
+                        sql = QStringLiteral("Update PlanItem Set StrokeBrushColor = :V, StrokeFillColor = :V Where ") +
+                              scope + QStringLiteral("MultilineID = :N");
+                    else if (cmd[2] == QLatin1String("itemno"))
+                        sql = QStringLiteral("Update PlanItem Set ItemNo = ItemNo + :V Where ") + scope +
+                              QStringLiteral("MultilineID = :N");
+                    else
+                        throw AppError(QStringLiteral("unknown edit: ") + cmd[2]);
+                    Db::writeStep([&] { Db::exec(sql, p); });
+                }
+                say(QStringLiteral("edited %1").arg(QDateTime::currentMSecsSinceEpoch()));
             } else if (cmd[0] == QLatin1String("delete") && cmd.size() == 3) {
                 const int number = cmd[1].toInt();
                 if (cmd[2] == QLatin1String("shape")) {

@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "DataModuleConnection.h"
 #include "Db.h"
 #include "Decimal.h"
 #include "SectionWatch.h"
@@ -12,8 +13,12 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <memory>
+
+#include <signal.h>
 
 // Several seats on one plan of the private test server: each a process measuring through the
 // measuring's own code path (seat_child), at the same moment, on the same plan and section.
@@ -27,9 +32,20 @@ private slots:
     void seatsMeasuringAtOnceKeepTheirObjects_data();
     void seatsMeasuringAtOnceKeepTheirObjects();
     void anotherSeatsWorkIsSeen();
+    void anotherSeatsChangeIsSeen_data();
+    void anotherSeatsChangeIsSeen();
+    void ownWritesTellNothing();
+    void seatsCuttingOneAreaAtOnce();
+    void cutKilledMidWayLeavesTheAreaWhole();
 
 private:
+    int newSection(const QString &name);
+    // The group ID of the first area among `objects` (a seat's).
+    template <typename Objects> int areaGroup(int section, const Objects &objects);
+
     std::unique_ptr<TestEnv> m_env;
+    // Writing lists apply their rows through it.
+    std::unique_ptr<TDataModuleConnection> m_connection;
     QString m_database;
     QString m_project = QStringLiteral("SEATS");
     int m_plan = 0;
@@ -90,6 +106,24 @@ public:
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
 
+    // Reads "cut NUMBER MS" lines up to "done".
+    bool readCuts(QString *error)
+    {
+        for (;;) {
+            const QString l = line(error);
+            if (l.isEmpty())
+                return false;
+            if (l == QLatin1String("done"))
+                return true;
+            const QStringList parts = l.split(QLatin1Char(' '));
+            if (parts.size() != 3 || parts[0] != QLatin1String("cut")) {
+                *error = QStringLiteral("unexpected line: ") + l;
+                return false;
+            }
+            cuts << parts[1].toInt();
+        }
+    }
+
     // Reads "obj ..." lines up to "done".
     bool readObjects(QString *error)
     {
@@ -117,6 +151,7 @@ public:
 
     QProcess m_process;
     QList<Object> objects;
+    QList<int> cuts;
 };
 
 } // namespace
@@ -130,6 +165,7 @@ void TestSeats::initTestCase()
     m_database = TestServer::createDatabase(QStringLiteral("seats"), &error);
     QVERIFY2(!m_database.isEmpty(), qPrintable(error));
     QVERIFY2(TestServer::connect(m_database, &error), qPrintable(error));
+    m_connection = std::make_unique<TDataModuleConnection>(false);
     try {
         Db::writeStep([&] {
             Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), m_project}});
@@ -143,8 +179,31 @@ void TestSeats::initTestCase()
     }
 }
 
+int TestSeats::newSection(const QString &name)
+{
+    return Db::scalar(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values (:P, :Plan, :D) "
+                                     "Returning ID"),
+                      {{QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan}, {QStringLiteral("D"), name}})
+        .toInt();
+}
+
+template <typename Objects> int TestSeats::areaGroup(int section, const Objects &objects)
+{
+    for (const auto &o : objects)
+        if (o.area)
+            return Db::scalar(QStringLiteral("Select ID From PlanItemGroup Where Project = :P And PlanID = :Plan And "
+                                             "SectionID = :S And ObjID = :N"),
+                              {{QStringLiteral("P"), m_project},
+                               {QStringLiteral("Plan"), m_plan},
+                               {QStringLiteral("S"), section},
+                               {QStringLiteral("N"), o.number}})
+                .toInt();
+    return 0;
+}
+
 void TestSeats::cleanupTestCase()
 {
+    m_connection.reset();
     TestServer::disconnect();
 }
 
@@ -355,6 +414,262 @@ void TestSeats::anotherSeatsWorkIsSeen()
     qInfo("seat B held each new object whole at most %lld ms after seat A stored it; the deletion after %lld ms; "
           "%d reads of the section",
           largest, gone.value(deleted.number) - deletedAt, reloads);
+}
+
+void TestSeats::anotherSeatsChangeIsSeen_data()
+{
+    QTest::addColumn<QString>("what"); // seat_child's edit
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("list");  // "items": the object's items in seat B's item list; "group": its group
+    QTest::addColumn<QString>("field"); // what seat B must then hold there; empty: nothing is to be seen
+    QTest::newRow("an item's description") << "description" << "Renamed" << "first item" << "DESCRIPTION";
+    QTest::newRow("an object's description") << "groupdescription" << "Cable-tray" << "group" << "DESCRIPTION";
+    QTest::newRow("an object's cost") << "cost" << "12.5" << "group" << "COST";
+    QTest::newRow("the items' colour") << "colour" << "255" << "items" << "STROKEBRUSHCOLOR";
+    QTest::newRow("item numbers only") << "itemno" << "100" << "items" << "";
+}
+
+// Another seat (or another program on the database) changes what an object holds without adding
+// or deleting a row: seat B is told and holds the change; numbering alone (each seat's own
+// display order) tells it nothing.
+void TestSeats::anotherSeatsChangeIsSeen()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, value);
+    QFETCH(QString, list);
+    QFETCH(QString, field);
+    const int section = newSection(QStringLiteral("Changed ") + what);
+    TdmPlan b;
+    b.FProject = m_project;
+    b.FPlanID = m_plan;
+    b.FPlanSectionID = section;
+    b.SelectPlanItems(m_project, m_plan, section);
+    b.SelectPlanItemGroups(m_project, m_plan, section);
+    b.SelectPlanAss(m_project, m_plan, section);
+    TSectionWatch watch(b);
+    watch.watch(section);
+    int reloads = 0;
+    connect(&watch, &TSectionWatch::changedElsewhere, this, [&] {
+        ++reloads;
+        b.ReloadSectionLists();
+    });
+
+    Seat a({m_database, m_project, QString::number(m_plan), QString::number(section)});
+    QString error;
+    const QString ready = a.line(&error);
+    QVERIFY2(ready == QLatin1String("ready"), qPrintable(ready + error));
+    a.send("measure 2");
+    QVERIFY2(a.readObjects(&error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(b.qryItemGroup.recordCount(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.qryDetail.recordCount(), 7, 10000);
+    const Object &path = a.objects.first();
+
+    // The value seat B holds for the path now.
+    const auto held = [&]() -> QString {
+        if (list == QLatin1String("group")) {
+            if (!b.qryItemGroup.locate(QStringLiteral("OBJID"), path.number))
+                return QStringLiteral("no group");
+            return field == QLatin1String("COST") ? b.qryItemGroup.asDecimal(field).toString(1)
+                                                  : b.qryItemGroup.asString(field);
+        }
+        QStringList values;
+        for (bool row = b.qryDetail.first(); row; row = b.qryDetail.next())
+            if (b.qryDetail.asInt(QStringLiteral("MULTILINEID")) == path.number)
+                values << b.qryDetail.asString(field.isEmpty() ? QStringLiteral("ITEMNO") : field);
+        if (list == QLatin1String("first item"))
+            return values.value(0);
+        values.removeDuplicates();
+        return values.join(QLatin1Char(','));
+    };
+    const QString before = held();
+    const int reloadsBefore = reloads;
+    a.send("edit " + QByteArray::number(path.number) + ' ' + what.toLatin1() + ' ' + value.toUtf8());
+    const QString edited = a.line(&error);
+    QVERIFY2(edited.startsWith(QLatin1String("edited ")), qPrintable(edited + error));
+    const qint64 editedAt = edited.section(QLatin1Char(' '), 1).toLongLong();
+
+    if (field.isEmpty()) {
+        // Nothing is posted and nothing differs: seat B reads nothing again.
+        QTest::qWait(1000);
+        QCOMPARE(reloads, reloadsBefore);
+        QVERIFY(!watch.check());
+        QCOMPARE(held(), before);
+        return;
+    }
+    QVERIFY(before != value);
+    QTRY_COMPARE_WITH_TIMEOUT(held(), value, 10000);
+    qInfo("seat B held the change %lld ms after it was committed",
+          QDateTime::currentMSecsSinceEpoch() - editedAt);
+    // Held, it is no longer a difference.
+    QVERIFY(!watch.check());
+}
+
+// What this seat writes itself (a path's segments with their quantity so far, an area, a
+// cut-out taking its area off the area it is cut from) is not taken for another seat's change.
+void TestSeats::ownWritesTellNothing()
+{
+    const int section = newSection(QStringLiteral("Own writes"));
+    TdmPlan b;
+    b.FProject = m_project;
+    b.FPlanID = m_plan;
+    b.FPlanSectionID = section;
+    b.SelectPlanItems(m_project, m_plan, section);
+    b.SelectPlanItemGroups(m_project, m_plan, section);
+    b.SelectPlanAss(m_project, m_plan, section);
+    TSectionWatch watch(b);
+    watch.watch(section);
+    QCOMPARE(watch.sectionId(), section);
+
+    const auto segment = [&](int number, int shapeType, const char *qty, int removed = 0, int parent = 0) {
+        b.WriteAction([&] {
+            TPlanItemData item;
+            item.ID = b.GetNextPlanItemID();
+            item.MultiLineID = number;
+            item.ShapeType = shapeType;
+            item.Qty = Decimal::fromString(QString::fromLatin1(qty));
+            item.Cost = Decimal::fromString(QStringLiteral("1.25"));
+            item.Description = QStringLiteral("Own");
+            item.LineWidth = 2;
+            item.PositionX = 10.125;
+            item.StartX = 1.0 / 3.0;
+            item.IsRemovedArea = removed;
+            item.ParentID = parent;
+            b.AddPlanItem(item);
+            b.AddPlanItemGroup(number, item.Description, item.UN, item.ID, number, 0, shapeType, item.Qty,
+                               item.Cost, item.Fit, removed, parent, item.UOM);
+        });
+    };
+    try {
+        const int path = b.GetNextMultiLineID();
+        segment(path, 1, "40.5");
+        b.WriteAction([&] { b.WriteObjectQuantity(path, QStringLiteral("rbPath")); });
+        QVERIFY(!watch.check());
+        segment(path, 1, "30.25");
+        b.WriteAction([&] { b.WriteObjectQuantity(path, QStringLiteral("rbPath")); });
+        QVERIFY(!watch.check());
+
+        const int area = b.GetNextMultiLineID();
+        segment(area, 2, "100");
+        TAreaResult whole;
+        whole.Quantity = Decimal::fromString(QStringLiteral("6000"));
+        b.WriteAction([&] { b.WriteObjectQuantity(area, QStringLiteral("rbArea"), &whole); });
+        b.SelectPlanItemGroups(m_project, m_plan, section);
+        QVERIFY(b.qryItemGroup.locate(QStringLiteral("OBJID"), area));
+        const int parent = b.qryItemGroup.asInt(QStringLiteral("ID"));
+        const int cut = b.GetNextMultiLineID();
+        segment(cut, 2, "10", 1, parent);
+        TAreaResult part;
+        part.CutOut = true;
+        part.ParentGroupID = parent;
+        part.Quantity = Decimal::fromString(QStringLiteral("50"));
+        b.WriteAction([&] { b.WriteObjectQuantity(cut, QStringLiteral("rbArea"), &part); });
+        QVERIFY(!watch.check());
+        part.Quantity = Decimal::fromString(QStringLiteral("100"));
+        b.WriteAction([&] { b.WriteObjectQuantity(cut, QStringLiteral("rbArea"), &part); });
+        QVERIFY(!watch.check());
+        QCOMPARE(Decimal::fromVariant(Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :I"),
+                                                 {{QStringLiteral("I"), parent}}))
+                     .toString(),
+                 QStringLiteral("5900.0000"));
+
+        // Another program's change of that very quantity is still seen.
+        Db::writeStep([&] {
+            Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = 5800 Where ID = :I"), {{QStringLiteral("I"), parent}});
+        });
+        QVERIFY(watch.check());
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+// Two seats cutting out of one area at the same moment: every cut-out comes off the area's
+// quantity, none is lost to the other seat's write.
+void TestSeats::seatsCuttingOneAreaAtOnce()
+{
+    const int section = newSection(QStringLiteral("Cut at once"));
+    const QStringList args{m_database, m_project, QString::number(m_plan), QString::number(section)};
+    Seat a(args), b(args);
+    QString error;
+    for (Seat *s : {&a, &b}) {
+        const QString ready = s->line(&error);
+        QVERIFY2(ready == QLatin1String("ready"), qPrintable(ready + error));
+    }
+    a.send("measure 2");
+    QVERIFY2(a.readObjects(&error), qPrintable(error));
+    const int parent = areaGroup(section, a.objects);
+    QVERIFY(parent > 0);
+
+    constexpr int kCuts = 20;
+    a.send("cut " + QByteArray::number(parent) + ' ' + QByteArray::number(kCuts));
+    b.send("cut " + QByteArray::number(parent) + ' ' + QByteArray::number(kCuts));
+    QVERIFY2(a.readCuts(&error), qPrintable(error));
+    QVERIFY2(b.readCuts(&error), qPrintable(error));
+    QCOMPARE(a.cuts.size() + b.cuts.size(), 2 * kCuts);
+
+    const QVariantMap p{{QStringLiteral("I"), parent}};
+    QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) || '|' || Sum(Qty) From PlanItemGroup Where ParentID = :I And "
+                                       "IsRemovedArea = 1"),
+                        p)
+                 .toString(),
+             QStringLiteral("%1|%2.0000").arg(2 * kCuts).arg(2 * kCuts * 100));
+    // 100 x 60 units less forty cut-outs of 10 x 10.
+    QCOMPARE(Decimal::fromVariant(Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :I"), p)).toString(),
+             QStringLiteral("2000.0000"));
+}
+
+// A seat killed with SIGKILL in the middle of cutting out of an area, while another seat cuts out
+// of the same area: the area always holds its quantity less exactly what its cut-outs hold, and
+// each cut-out holds what its stored segments enclose.
+void TestSeats::cutKilledMidWayLeavesTheAreaWhole()
+{
+    const int section = newSection(QStringLiteral("Cut and killed"));
+    const QStringList args{m_database, m_project, QString::number(m_plan), QString::number(section)};
+    Seat b(args);
+    QString error;
+    QCOMPARE(b.line(&error), QStringLiteral("ready"));
+    b.send("measure 2");
+    QVERIFY2(b.readObjects(&error), qPrintable(error));
+    const int parent = areaGroup(section, b.objects);
+    QVERIFY(parent > 0);
+    b.send("cut " + QByteArray::number(parent) + " 25");
+
+    QRandomGenerator random(20261217);
+    for (int kill = 0; kill < 6; ++kill) {
+        Seat a(args);
+        QCOMPARE(a.line(&error), QStringLiteral("ready"));
+        a.send("cut " + QByteArray::number(parent) + " 1000");
+        QTest::qWait(int(random.bounded(150, 700)));
+        ::kill(pid_t(a.m_process.processId()), SIGKILL);
+        QVERIFY(a.m_process.waitForFinished(5000));
+    }
+    QVERIFY2(b.readCuts(&error), qPrintable(error));
+    QCOMPARE(b.cuts.size(), 25);
+
+    const QVariantMap p{{QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan},
+                        {QStringLiteral("S"), section}, {QStringLiteral("I"), parent}};
+    const Decimal area = Decimal::fromVariant(Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :I"), p));
+    const Decimal cut = Decimal::fromVariant(Db::scalar(
+        QStringLiteral("Select Coalesce(Sum(Qty), 0) From PlanItemGroup Where ParentID = :I And IsRemovedArea = 1"), p));
+    QCOMPARE((area + cut).toString(), QStringLiteral("6000.0000"));
+    // A 10 x 10 cut-out of one segment encloses nothing yet, of two half of it, of three or
+    // four (closed) all of it.
+    QSqlQuery q = Db::exec(QStringLiteral("Select G.ObjID, G.Qty, (Select Count(*) From PlanItem I Where I.Project = "
+                                          ":P And I.PlanID = :Plan And I.SectionID = :S And I.MultilineID = G.ObjID) "
+                                          "From PlanItemGroup G Where G.ParentID = :I And G.IsRemovedArea = 1"),
+                           p);
+    int cuts = 0;
+    while (q.next()) {
+        ++cuts;
+        const int segments = q.value(2).toInt();
+        const QString qty = Decimal::fromVariant(q.value(1)).toString();
+        const QString expected = segments <= 1 ? QStringLiteral("0.0000")
+                                 : segments == 2 ? QStringLiteral("50.0000")
+                                                 : QStringLiteral("100.0000");
+        QVERIFY2(segments >= 1 && qty == expected,
+                 qPrintable(QStringLiteral("cut-out %1: %2 segments, %3").arg(q.value(0).toInt()).arg(segments).arg(qty)));
+    }
+    QVERIFY(cuts >= 25);
+    qInfo("%d cut-outs in all, %d of them by the seat that was killed six times", cuts, cuts - 25);
 }
 
 QTEST_GUILESS_MAIN(TestSeats)
