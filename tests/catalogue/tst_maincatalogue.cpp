@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -34,6 +35,8 @@ private slots:
     void pickAndSaveThroughTheRibbon();
     void saveCostStaysUnavailableAfterAnAssembly();
     void newDbItemIsGuarded();
+    void pickHintInTheStatusBar_data();
+    void pickHintInTheStatusBar();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -156,6 +159,60 @@ void TestMainCatalogue::newDbItemIsGuarded()
     m_w->OpenRecentProject("P1");
     m_w->runCommand(a);
     QCOMPARE(m_prompts->messages(), QStringList{"New db Item is not available yet."});
+}
+
+void TestMainCatalogue::pickHintInTheStatusBar_data()
+{
+    QTest::addColumn<bool>("assemblies");
+    QTest::addColumn<QString>("picked");
+    QTest::newRow("parts") << false << "ACME AB-2 Wall plug";
+    QTest::newRow("assemblies") << true << "Fixing kit";
+}
+
+// A row selected in a catalogue grid says in the status bar how to use it; Enter picks it (the
+// assembly grid too) and the words go with the page; a search that finds nothing says nothing.
+void TestMainCatalogue::pickHintInTheStatusBar()
+{
+    QFETCH(bool, assemblies);
+    QFETCH(QString, picked);
+    const QString hint = QStringLiteral("Double-click or Enter to use this item");
+    const TfrmMain::TPages &p = m_w->pages();
+    TTakeoffCatalogue *cat = m_w->catalogue();
+    m_w->resize(1200, 800);
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    m_w->OpenRecentProject("P1");
+    QStatusBar *bar = m_w->statusBar();
+    QCOMPARE(bar->currentMessage(), QString());
+
+    p.pcMain->setCurrentWidget(p.tsDatabase);
+    if (assemblies)
+        p.pcDatabase->setCurrentWidget(p.tsAssemblyDatabase);
+    DbGrid *grid = assemblies ? cat->assemblyPage()->gridAssemblies() : cat->partsPage()->grid();
+    const int row = grid->model()->rowCount() - 1;
+    QVERIFY(row >= 0);
+    bar->clearMessage();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(row, 0)).center());
+    QCOMPARE(grid->currentIndex().row(), row);
+    QCOMPARE(bar->currentMessage(), hint);
+
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(p.pcMain->currentWidget(), p.tsPlan);
+    QCOMPARE(m_w->controls().edDbItem->text(), picked);
+    QCOMPARE(bar->currentMessage(), QString());
+
+    // Back on the page the row is still selected and says so; nothing found, nothing said.
+    p.pcMain->setCurrentWidget(p.tsDatabase);
+    QCOMPARE(bar->currentMessage(), hint);
+    if (assemblies)
+        cat->assemblyPage()->edAssembly()->setText("No such kit");
+    else
+        cat->partsPage()->edItemCode()->setText("ZZ-none");
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QCOMPARE(bar->currentMessage(), QString());
+    QVERIFY(m_prompts->shown.isEmpty());
+    m_w->CloseAllFiles();
 }
 
 QTEST_MAIN(TestMainCatalogue)

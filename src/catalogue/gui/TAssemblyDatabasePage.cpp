@@ -3,11 +3,13 @@
 #include "AppError.h"
 #include "CatalogueDelegates.h"
 #include "DbGrid.h"
+#include "GridPickHint.h"
 #include "Prompts.h"
 #include "RecordNavigator.h"
 #include "TDataModuleData.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +79,9 @@ TAssemblyDatabasePage::TAssemblyDatabasePage(TDataModuleData &data, QWidget *par
     layout->addWidget(m_navigator);
 
     connect(m_gridAssemblies, &QAbstractItemView::doubleClicked, this, [this] { emit pickRequested(); });
+    // Enter picks too, as in the parts grid, and the status bar says both.
+    m_gridAssemblies->installEventFilter(this);
+    new GridPickHint(m_gridAssemblies);
     connect(m_edAssembly, &QLineEdit::textChanged, this, [this] {
         if (m_autoSearch)
             Search();
@@ -84,6 +89,18 @@ TAssemblyDatabasePage::TAssemblyDatabasePage(TDataModuleData &data, QWidget *par
     connect(m_btnSearch, &QPushButton::clicked, this, [this] { Search(); });
     connect(m_btnClear, &QPushButton::clicked, this, [this] { Clear(); });
     connect(m_btnHelp, &QPushButton::clicked, this, [this] { emit helpKeywordRequested(QStringLiteral("Assembly")); });
+}
+
+bool TAssemblyDatabasePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gridAssemblies && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_gridAssemblies->currentIndex().isValid()) {
+            emit pickRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TAssemblyDatabasePage::Search()

@@ -34,10 +34,13 @@ public:
     QPushButton *btnSearch() const { return m_btnSearch; }
 
 signals:
-    // Double-click in the assembly grid: pick the current assembly.
+    // Double-click or Enter in the assembly grid: pick the current assembly.
     void pickRequested();
     // Help (keyword "Assembly").
     void helpKeywordRequested(const QString &keyword);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TDataModuleData &m_data;

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CatalogueDelegates.h"
 #include "DbGrid.h"
+#include "GridPickHint.h"
 #include "DbLookupCombo.h"
 #include "Prompts.h"
 #include "RecordNavigator.h"
@@ -58,6 +59,7 @@ TPartsDatabasePage::TPartsDatabasePage(TDataModuleData &data, QWidget *parent) :
     m_fitDelegate = new FitTimeDelegate(m_data, false, this);
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { emit pickRequested(); });
+    new GridPickHint(m_grid);
     const auto placeFitColumn = [this] {
         for (int c = 0; c < m_grid->model()->columnCount(); ++c)
             m_grid->setItemDelegateForColumn(c, nullptr);
