@@ -4,11 +4,14 @@
 // same run, with the processor time each took on all its threads. Also checks that the page
 // written on all cores has the pixels of a one-thread run.
 //
-//     bench_pdfextractor [runs] [pdf|-] [extractor]
-// (5 runs; a generated drawing unless a PDF is given; the extractor built with this benchmark
-// unless another is named, such as an earlier build for a before-and-after figure)
+//     bench_pdfextractor [runs] [pdf|-] [extractor|-] [earlier extractor ...]
+// (5 runs; a generated drawing unless a PDF is given, written to that path first when it does not
+// exist yet; the extractor built with this benchmark unless another is named, such as an earlier
+// build; earlier builds named after it are run in the same turns, for before-and-after figures)
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -127,19 +130,29 @@ struct Figures {
     double cpuMedian() const { return median(cpu); }
 };
 
+// The machine is shared: its load goes with the figures.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QImageReader::setAllocationLimit(0); // the pages run to hundreds of megabytes
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir;
     const bool given = argc > 2 && QByteArray(argv[2]) != "-";
     const QString pdf = given ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("A1 drawing.pdf"));
-    if (!given)
+    if (!given || !QFileInfo::exists(pdf))
         writeDrawing(pdf);
-    const QString extractor = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(QVX_EXTRACTOR);
+    const QString extractor = argc > 3 && QByteArray(argv[3]) != "-" ? QString::fromLocal8Bit(argv[3])
+                                                                       : QStringLiteral(QVX_EXTRACTOR);
     const QString settings = dir.filePath(QStringLiteral("extractor.ini"));
 
     std::vector<Figures> all = {
@@ -153,6 +166,14 @@ int main(int argc, char **argv)
         {QStringLiteral("pdftoppm -jpeg -r 300"),
          {"pdftoppm", "-jpeg", "-r", "300", "-singlefile", pdf, dir.filePath("ppm")}},
     };
+    for (int a = 4; a < argc; ++a) {
+        const QString earlier = QString::fromLocal8Bit(argv[a]);
+        all.push_back({QStringLiteral("before %1").arg(a - 3),
+                       {earlier, "--pdf", pdf, "--dpi", "300", "--out", dir.filePath(QStringLiteral("before%1").arg(a)),
+                        "--settings", settings}});
+        std::printf("before %d: %s\n", a - 3, qPrintable(earlier));
+    }
+    const QByteArray loadBefore = loadAverage();
     // Taken in turn, so a change in the machine's load falls on every command alike.
     for (int i = -1; i < runs; ++i)
         for (Figures &f : all) {
@@ -168,6 +189,8 @@ int main(int argc, char **argv)
     const QImage page(dir.filePath("ours_1.jpg"));
     std::printf("PDF extractor benchmark: A1 page at 300 dpi (%d x %d), median of %d runs each, in turn\n",
                 page.width(), page.height(), runs);
+    std::printf("load average (1, 5, 15 min) before: %s, after: %s\n", loadBefore.constData(),
+                loadAverage().constData());
     const Figures &cairo = all[2], &ppm = all[3];
     std::printf("\n  %-28s %9s %11s %13s %9s %12s %13s\n", "command", "wall s", "x cairo", "x ppm", "cpu s", "peak MB",
                 "x cairo");
@@ -185,6 +208,10 @@ int main(int argc, char **argv)
     std::printf("\nSummary: PDFExtractor %.2fx pdftocairo, %.2fx pdftoppm in time; memory %.2fx pdftocairo\n",
                 all[0].wallMedian() / cairo.wallMedian(), all[0].wallMedian() / ppm.wallMedian(),
                 all[0].peakMedian() / cairo.peakMedian());
+    for (size_t i = 4; i < all.size(); ++i)
+        if (all[i].ok && !all[i].wall.empty())
+            std::printf("         %s: %.2fx pdftocairo in time, memory %.2fx\n", qPrintable(all[i].name),
+                        all[i].wallMedian() / cairo.wallMedian(), all[i].peakMedian() / cairo.peakMedian());
     std::printf("Checks: the page written on all cores has the pixels of a one-thread run: %s\n",
                 one.isNull() ? "not run" : (same ? "yes" : "NO"));
     return all[0].ok && (one.isNull() || same) ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include "PdfPages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -189,6 +190,9 @@ PdfPages::Canvas::Canvas(QSize size) : m_size(size)
     void *p = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         return;
+    // Every band touches fresh memory; in 2 MB pages that is a few hundred faults a page instead
+    // of seventy thousand, which took a sixth of the processor time.
+    madvise(p, m_length, MADV_HUGEPAGE);
     auto *surface = cairo_image_surface_create_for_data(static_cast<uchar *>(p), CAIRO_FORMAT_RGB24, size.width(),
                                                         size.height(), int(m_stride));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -302,7 +306,9 @@ namespace
 class JpegRows
 {
 public:
-    JpegRows(QIODevice *out, int width, int height, int dpi) : m_out(out)
+    // `restartEveryRow`: a restart marker after every row of blocks, so bands written apart join
+    // into one image (see JpegSegment).
+    JpegRows(QIODevice *out, int width, int height, int dpi, bool restartEveryRow = false) : m_out(out)
     {
         m_info.err = jpeg_std_error(&m_err.pub);
         m_err.pub.error_exit = [](j_common_ptr info) {
@@ -343,6 +349,8 @@ public:
         m_info.X_density = UINT16(dpi);
         m_info.Y_density = UINT16(dpi);
         jpeg_set_quality(&m_info, JpegQuality, TRUE);
+        if (restartEveryRow)
+            m_info.restart_in_rows = 1;
         jpeg_start_compress(&m_info, TRUE);
     }
     ~JpegRows()
@@ -416,8 +424,86 @@ private:
     JOCTET m_buffer[1 << 16];
 };
 
-// Renders one page in bands on the workers' documents and writes its JPEG to `out` as the bands
-// come in, in order. At most a few bands more than there are workers exist at any time.
+// Rows of pixels in one row of JPEG blocks as JpegRows writes them (colour at half size both ways).
+constexpr int BlockRows = 16;
+
+// A band of whole block rows written as a JPEG of its own, with a restart marker after every row
+// of blocks, holds from its scan on the very data the page has there: blocks are coded on their
+// own, and a restart starts each row afresh. So bands are written on every core and joined behind
+// the first band's header (with the page's height), their markers numbered on through the page;
+// a decoder gives the pixels of the page written in one go.
+struct JpegSegment {
+    QByteArray header; // up to and with the start of scan; from the first band only
+    QByteArray data;   // the coded rows, then the marker that joins the next band
+};
+
+bool encodeSegment(const PdfPages::Canvas &canvas, int top, int rows, int dpi, JpegSegment *segment, QString *error)
+{
+    const QSize page = canvas.size();
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        JpegRows jpeg(&buffer, page.width(), rows, dpi, true);
+        std::vector<JSAMPROW> lines(size_t(rows), nullptr);
+        for (int y = 0; y < rows; ++y)
+            lines[size_t(y)] = const_cast<JSAMPROW>(canvas.row(top + y));
+        if (!jpeg.write(lines.data(), rows) || !jpeg.finish()) {
+            *error = jpeg.error();
+            return false;
+        }
+    }
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const QString bad = QStringLiteral("The JPEG writer gave an unexpected stream.");
+    // The markers up to the start of scan, each with its length; SOF0 holds the height.
+    qsizetype at = 2, sof = -1;
+    for (;;) {
+        if (at + 4 > n || b[at] != 0xFF) {
+            *error = bad;
+            return false;
+        }
+        const uchar marker = b[at + 1];
+        if (marker == 0xC0)
+            sof = at;
+        at += 2 + ((b[at + 2] << 8) | b[at + 3]);
+        if (marker == 0xDA)
+            break;
+    }
+    if (sof < 0 || at + 2 > n || b[n - 2] != 0xFF || b[n - 1] != 0xD9) {
+        *error = bad;
+        return false;
+    }
+    if (top == 0) {
+        segment->header = bytes.left(at);
+        segment->header[sof + 5] = char(page.height() >> 8);
+        segment->header[sof + 6] = char(page.height() & 0xFF);
+    }
+    segment->data = bytes.mid(at, n - 2 - at);
+    // In the coded data 0xFF is followed by a stuffed 0 or a restart marker; RSTn counts the rows
+    // of blocks of the whole page modulo 8.
+    const int firstRow = top / BlockRows;
+    int k = 0;
+    auto *d = reinterpret_cast<uchar *>(segment->data.data());
+    for (qsizetype i = 0; i + 1 < segment->data.size(); ++i) {
+        if (d[i] != 0xFF)
+            continue;
+        if (d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7)
+            d[i + 1] = uchar(0xD0 + ((firstRow + k++) & 7));
+        ++i;
+    }
+    if (top + rows < page.height()) {
+        const int lastRow = firstRow + (rows + BlockRows - 1) / BlockRows - 1;
+        segment->data.append(char(0xFF));
+        segment->data.append(char(0xD0 + (lastRow & 7)));
+    }
+    return true;
+}
+
+// Renders one page in bands on the workers' documents and writes its JPEG to `out` in order as
+// the bands come in. Bands of whole block rows are also encoded by the workers (see
+// JpegSegment), others by the writer. At most a few bands more than there are workers exist at
+// any time.
 bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, int dpi, int bandRows,
                QIODevice *out, QString *error)
 {
@@ -430,13 +516,15 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
     if (bandRows <= 0) {
         // A fixed number of bands whatever the number of cores, so the page comes out the same
         // on any machine; enough to keep eight cores busy to the end of the page, few enough
-        // that interpreting the page again for each band costs little.
+        // that interpreting the page again for each band costs little; whole rows of blocks.
         bandRows = std::max(32, (size.height() + BandsPerPage - 1) / BandsPerPage);
+        bandRows = (bandRows + BlockRows - 1) / BlockRows * BlockRows;
     }
+    const bool joined = bandRows % BlockRows == 0;
     const int bands = (size.height() + bandRows - 1) / bandRows;
     const int ahead = threads;
 
-    // One canvas a worker; a band lives in its worker's canvas until the writer has taken it.
+    // One canvas a worker; a band lives in its worker's canvas until it is encoded.
     std::vector<std::unique_ptr<PdfPages::Canvas>> canvases;
     for (int t = 0; t < std::min(threads, bands); ++t) {
         canvases.push_back(std::make_unique<PdfPages::Canvas>(size));
@@ -449,7 +537,10 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
             return false;
         }
     }
-    JpegRows jpeg(out, size.width(), size.height(), dpi);
+    std::unique_ptr<JpegRows> jpeg;
+    if (!joined)
+        jpeg = std::make_unique<JpegRows>(out, size.width(), size.height(), dpi);
+    std::vector<JpegSegment> segments(joined ? size_t(bands) : 0);
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> drawnBy(static_cast<size_t>(bands), -1); // the worker whose canvas holds it
@@ -468,10 +559,15 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
                 band = next++;
             }
             QString why;
-            const bool drawn =
-                docs[size_t(t)]->renderRows(index, dpi, *canvases[size_t(t)], band * bandRows, bandRows, &why);
+            PdfPages::Canvas &canvas = *canvases[size_t(t)];
+            const int top = band * bandRows, rows = std::min(bandRows, size.height() - top);
+            bool done = docs[size_t(t)]->renderRows(index, dpi, canvas, top, rows, &why);
+            if (done && joined) {
+                done = encodeSegment(canvas, top, rows, dpi, &segments[size_t(band)], &why);
+                canvas.release(top, rows);
+            }
             std::lock_guard<std::mutex> l(lock);
-            if (!drawn) {
+            if (!done) {
                 if (!stop)
                     failure = why;
                 stop = true;
@@ -486,6 +582,7 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
         pool.emplace_back(work, t);
 
     bool ok = true;
+    QString why;
     std::vector<JSAMPROW> lines;
     for (int b = 0; b < bands && ok; ++b) {
         int t;
@@ -498,26 +595,40 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
                 break;
             }
         }
-        PdfPages::Canvas &canvas = *canvases[size_t(t)];
-        const int top = b * bandRows, rows = std::min(bandRows, size.height() - top);
-        lines.resize(size_t(rows));
-        for (int y = 0; y < rows; ++y)
-            lines[size_t(y)] = const_cast<JSAMPROW>(canvas.row(top + y));
-        ok = jpeg.write(lines.data(), rows);
-        if (!ok)
-            failure = jpeg.error();
-        canvas.release(top, rows);
+        if (joined) {
+            JpegSegment &segment = segments[size_t(b)];
+            ok = out->write(segment.header) == segment.header.size() && out->write(segment.data) == segment.data.size();
+            if (!ok)
+                why = out->errorString();
+            segment = JpegSegment();
+        } else {
+            PdfPages::Canvas &canvas = *canvases[size_t(t)];
+            const int top = b * bandRows, rows = std::min(bandRows, size.height() - top);
+            lines.resize(size_t(rows));
+            for (int y = 0; y < rows; ++y)
+                lines[size_t(y)] = const_cast<JSAMPROW>(canvas.row(top + y));
+            ok = jpeg->write(lines.data(), rows);
+            if (!ok)
+                why = jpeg->error();
+            canvas.release(top, rows);
+        }
         std::lock_guard<std::mutex> l(lock);
         written = b + 1;
-        if (!ok)
+        if (!ok) {
+            failure = why;
             stop = true;
+        }
         changed.notify_all();
     }
     for (std::thread &t : pool)
         t.join();
-    if (ok && !jpeg.finish()) {
+    if (ok && jpeg && !jpeg->finish()) {
         ok = false;
-        failure = jpeg.error();
+        failure = jpeg->error();
+    }
+    if (ok && joined && out->write("\xFF\xD9", 2) != 2) {
+        ok = false;
+        failure = out->errorString();
     }
     if (!ok)
         *error = failure;

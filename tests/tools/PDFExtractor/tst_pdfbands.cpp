@@ -130,6 +130,10 @@ private slots:
         QTest::newRow("four threads, thin bands") << 4 << 9;
         QTest::newRow("eight threads, chosen bands") << 8 << 0;
         QTest::newRow("more threads than bands") << 8 << 400;
+        // Bands of whole rows of JPEG blocks are encoded by the workers and joined.
+        QTest::newRow("four threads, bands of three block rows") << 4 << 48;
+        QTest::newRow("eight threads, bands of one block row") << 8 << 16;
+        QTest::newRow("one thread, bands of one block row") << 1 << 16;
     }
     void jpegMatchesASingleThreadedRender()
     {
