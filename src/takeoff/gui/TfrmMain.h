@@ -289,6 +289,8 @@ public:
     void IPlanMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint pos);
     void IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void RemoveAreaWithinSelectedObjectClick();
+    // What the status bar says while a cut-out is drawn.
+    static QString CutOutStatusText();
     // Undo and Redo (TfrmMainUndo.cpp): a point of the path or area being drawn first, then the
     // section's stored objects and deletes.
     void UndoCommand();

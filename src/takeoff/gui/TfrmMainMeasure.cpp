@@ -91,6 +91,8 @@ public:
         w.FRemoveArea = r.FRemoveArea;
         w.FRemoveArea_ParentID = r.FRemoveArea_ParentID;
         w.FRemoveArea_ParentQty = r.FRemoveArea_ParentQty;
+        // The status bar says how to draw a cut-out from its start to its end.
+        w.refreshPreview();
     }
     int storeKitComponents(int kitId, int itemId, int objId, const Decimal &planQty) override
     {
@@ -329,6 +331,11 @@ void TfrmMain::IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoin
     TMainMeasureHost *host = hostOf(FMeasuring);
     measureStep([&] { FMeasuring->IPlanMouseUp(button, pos); });
     host->showPoints();
+}
+
+QString TfrmMain::CutOutStatusText()
+{
+    return QStringLiteral("Click the corners of the part to cut out; right-click to finish");
 }
 
 void TfrmMain::RemoveAreaWithinSelectedObjectClick()

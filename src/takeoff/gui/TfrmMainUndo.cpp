@@ -185,8 +185,12 @@ void TfrmMain::refreshPreview()
     if (!dirty.isEmpty())
         view->viewport()->update(dirty);
     m_previewArea = area;
-    if (pv.visible) {
-        statusBar()->showMessage(pv.text());
+    QString message = pv.visible ? pv.text() : QString();
+    // While a cut-out is drawn the status bar keeps saying how, beside the running figure.
+    if (FRemoveArea == 1)
+        message = message.isEmpty() ? CutOutStatusText() : CutOutStatusText() + QStringLiteral("      ") + message;
+    if (!message.isEmpty()) {
+        statusBar()->showMessage(message);
         m_previewMessage = true;
     } else if (m_previewMessage) {
         statusBar()->clearMessage();

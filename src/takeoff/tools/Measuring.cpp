@@ -330,6 +330,7 @@ QPointF TMeasuring::MakeLine(QPointF p1, QPointF p2, double pixels)
     }
 
     auto *line = new TVexaLine;
+    line->Data.RemovedArea = item.IsRemovedArea == 1; // hatched, which it must know when listed
     objects.FLines.Add(line);
     ++objects.FObjCount;
     line->Name = QStringLiteral("VexaLine_") + QString::number(id);

@@ -1,5 +1,6 @@
 #include "PlanObjects.h"
 
+#include "CutOutHatch.h"
 #include "ShapeMath.h"
 
 #include <QPainter>
@@ -17,11 +18,19 @@ TPlanObjects::~TPlanObjects()
     FCircles.Clear();
 }
 
+// What listing or removing an object repaints: a cut-out segment changes the hatch of its
+// whole outline, so everything is painted again (null rectangle).
+static QRect hatchedPaintRect(const TVexaControl *shape)
+{
+    const TVexaShapeData *d = shape->ShapeData();
+    return d && d->RemovedArea ? QRect() : shape->PaintRect();
+}
+
 void TPlanObjects::attach(TVexaControl *shape)
 {
     shape->m_host = this;
     shape->m_zorder = ++m_nextZ;
-    shapeAreaChanged(shape->PaintRect());
+    shapeAreaChanged(hatchedPaintRect(shape));
 }
 
 void TPlanObjects::detach(TVexaControl *shape)
@@ -29,7 +38,7 @@ void TPlanObjects::detach(TVexaControl *shape)
     shape->m_host = nullptr;
     if (m_host)
         m_host->shapeRemoved(shape);
-    shapeAreaChanged(shape->PaintRect());
+    shapeAreaChanged(hatchedPaintRect(shape));
 }
 
 void TPlanObjects::shapeAreaChanged(const QRect &area)
@@ -133,6 +142,8 @@ TVexaControl *TPlanObjects::DrawShape(TPlanItemRow &row, const TViewTransform &v
     TVexaControl *made = nullptr;
     if (isSegmentShapeCode(code)) {
         auto *line = new TVexaLine;
+        // Known before it is listed: a cut-out's hatch covers more than the segment.
+        line->Data.RemovedArea = row.ISREMOVEDAREA == 1;
         FLines.Add(line);
         ++FObjCount;
         line->Name = QStringLiteral("VexaLine_Item_") + QString::number(row.ID);
@@ -257,6 +268,12 @@ private:
 
 void TPlanObjects::Paint(QPainter &painter, const QRect &exposed) const
 {
+    // Cut-outs are hatched under every object, so their outlines and markers stay on top.
+    const auto viewEnds = [](const TVexaLine &l) {
+        return QLine(roundHalfEven(l.StartView()), roundHalfEven(l.EndView()));
+    };
+    for (const TCutOutline &o : CutOutOutlines(FLines, viewEnds))
+        PaintCutOutHatch(painter, o, kCutOutHatchSpacing, 1, exposed);
     SegmentBatch batch(painter);
     int i = 0, j = 0;
     const int nl = FLines.Count(), nc = FCircles.Count();

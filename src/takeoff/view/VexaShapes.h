@@ -43,6 +43,7 @@ struct TVexaShapeData {
     QPointF RotationCenter;
     QPointF OrgSP; // segment-local start at 100 %
     QPointF OrgEP; // segment-local end at 100 %
+    bool RemovedArea = false; // a segment of a cut-out (drawn hatched)
 
     bool isSegment() const { return isSegmentShapeCode(int(ShapeType)); }
     bool isMultiLine() const { return ShapeType == TShapeType::Path || ShapeType == TShapeType::Area; }
