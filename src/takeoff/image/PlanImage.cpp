@@ -1,6 +1,7 @@
 #include "PlanImage.h"
 
 #include "AppError.h"
+#include "DeflateBlocks.h"
 #include "ImageFileCheck.h"
 #include "ParallelWork.h"
 #include "PlanImage_p.h"
@@ -13,14 +14,20 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include <sys/mman.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace PlanImage
 {
@@ -40,6 +47,11 @@ constexpr int CompressionLevel = 6;
 constexpr quint64 MaxInflateRatio = 1100;
 
 const QString OutOfMemory = QStringLiteral("Out of memory");
+
+constexpr size_t DefaultChunk = detail::PieceBytes;
+// What ends every piece but the last: Z_FULL_FLUSH's empty stored block, whose length fields
+// are these four bytes on a byte boundary.
+constexpr char FlushMarker[4] = {0x00, 0x00, char(0xFF), char(0xFF)};
 
 // Plan bitmaps run to hundreds of megabytes. Touching that much fresh memory in 4 KB pages
 // costs more than inflating it (68,000 page faults for a 277 MB plan), so large buffers are
@@ -253,6 +265,82 @@ void inflateAll(const QByteArray &blob, uchar *out, quint64 size)
     default:
         throw AppError(damaged(QStringLiteral("its compressed data is corrupt.")));
     }
+}
+
+// Inflates a stream written by encode() on several cores: its pieces were compressed apart and
+// each ends on a full flush, so each can be inflated into its own place in `out`. Returns false,
+// having written nothing that matters, for any stream not made so (zlib's own, one compressed
+// with history across the pieces, or one in which the flush's bytes also occur by chance); the
+// caller then inflates it whole. The pieces' checksums, combined, must match the stream's.
+bool inflateInPieces(const QByteArray &blob, uchar *out, quint64 size, size_t chunkBytes, int threads)
+{
+    const auto *p = reinterpret_cast<const uchar *>(blob.constData());
+    const size_t n = size_t(blob.size());
+    const quint64 count = (size + chunkBytes - 1) / chunkBytes;
+    // A zlib header without a preset dictionary, at least two pieces, and the checksum.
+    if (count < 2 || n < 2 + 4 + 4 * count || (p[0] & 0x0F) != 8 || (p[1] & 0x20) != 0)
+        return false;
+    // Where each piece ends: just after its flush marker; exactly one marker a piece.
+    std::vector<size_t> ends;
+    ends.reserve(size_t(count));
+    const char *at = blob.constData() + 2;
+    const char *stop = blob.constData() + n - 4;
+    while (at < stop) {
+        const void *hit = memmem(at, size_t(stop - at), FlushMarker, sizeof FlushMarker);
+        if (!hit)
+            break;
+        at = static_cast<const char *>(hit) + sizeof FlushMarker;
+        if (ends.size() == count - 1)
+            return false;
+        ends.push_back(size_t(at - blob.constData()));
+    }
+    if (ends.size() != count - 1)
+        return false;
+    ends.push_back(n - 4);
+
+    struct Worker {
+        libdeflate_decompressor *d = nullptr;
+        std::vector<uchar> in;
+        ~Worker() { libdeflate_free_decompressor(d); }
+    };
+    std::vector<Worker> workers(size_t(ParallelWork::workers(qsizetype(count), threads)));
+    std::vector<quint32> adlers(static_cast<size_t>(count));
+    std::atomic<bool> failed{false};
+    // An empty final stored block, so a piece ending on a flush is a whole DEFLATE stream.
+    constexpr uchar FinalBlock[5] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+    ParallelWork::forEach(qsizetype(count), threads, [&](qsizetype k, int slot) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        Worker &w = workers[size_t(slot)];
+        if (!w.d && !(w.d = libdeflate_alloc_decompressor()))
+            throw AppError(OutOfMemory);
+        const size_t from = k == 0 ? 2 : ends[size_t(k) - 1];
+        const size_t length = ends[size_t(k)] - from;
+        const bool last = quint64(k) == count - 1;
+        w.in.resize(length + sizeof FinalBlock);
+        std::memcpy(w.in.data(), p + from, length);
+        std::memcpy(w.in.data() + length, FinalBlock, sizeof FinalBlock);
+        const quint64 start = quint64(k) * chunkBytes;
+        const size_t expected = size_t(std::min<quint64>(chunkBytes, size - start));
+        const size_t inLength = last ? length : length + sizeof FinalBlock;
+        size_t inUsed = 0, outUsed = 0;
+        if (libdeflate_deflate_decompress_ex(w.d, w.in.data(), inLength, out + start, expected, &inUsed,
+                                             &outUsed) != LIBDEFLATE_SUCCESS ||
+            inUsed != inLength || outUsed != expected) {
+            failed = true;
+            return;
+        }
+        adlers[size_t(k)] = libdeflate_adler32(1, out + start, expected);
+    });
+    if (failed)
+        return false;
+    uLong adler = 1;
+    for (quint64 k = 0; k < count; ++k)
+        adler = adler32_combine64(adler, adlers[size_t(k)],
+                                  z_off64_t(std::min<quint64>(chunkBytes, size - k * chunkBytes)));
+    const quint32 stored =
+        (quint32(p[n - 4]) << 24) | (quint32(p[n - 3]) << 16) | (quint32(p[n - 2]) << 8) | quint32(p[n - 1]);
+    return adler == stored;
 }
 
 // Turns stored rows into top-down, opaque RGB32 rows in place. A plan runs to hundreds of
@@ -469,19 +557,16 @@ private:
         int x = int(at / 4);
         size_t skip = size_t(at % 4);
         while (n > 0) {
-            const quint32 v = s[x++] & 0x00FFFFFFu; // fourth byte 0
             if (skip == 0 && n >= 4) {
-                // Whole pixels: the bulk of every chunk.
-                const size_t whole = std::min<size_t>(n / 4, size_t(m_width - x + 1));
-                std::memcpy(out, &v, 4);
-                for (size_t i = 1; i < whole; ++i) {
-                    const quint32 w = s[x++] & 0x00FFFFFFu;
-                    std::memcpy(out + 4 * i, &w, 4);
-                }
+                // Whole pixels: the bulk of every piece.
+                const size_t whole = std::min<size_t>(n / 4, size_t(m_width - x));
+                maskPixels(s + x, whole, out);
+                x += int(whole);
                 out += 4 * whole;
                 n -= 4 * whole;
                 continue;
             }
+            const quint32 v = s[x++] & 0x00FFFFFFu; // fourth byte 0
             uchar b[4];
             std::memcpy(b, &v, 4);
             const size_t take = std::min<size_t>(4 - skip, n);
@@ -492,18 +577,32 @@ private:
         }
     }
 
+    // Copies `count` pixels with their fourth byte 0; the copy is a good part of storing a plan,
+    // so four pixels at a time where the processor can.
+    static void maskPixels(const quint32 *s, size_t count, uchar *out)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * i),
+                             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)), mask));
+#endif
+        for (; i < count; ++i) {
+            const quint32 v = s[i] & 0x00FFFFFFu;
+            std::memcpy(out + 4 * i, &v, 4);
+        }
+    }
+
     const QImage &m_src;
     int m_width, m_height;
     quint64 m_rowBytes, m_total;
     uchar m_header[BmpHeaderSize];
 };
 
-// The stored format's header for zlib's default level, and DEFLATE's window.
+// The stored format's header for zlib's default level.
 constexpr uchar ZlibHeader[2] = {0x78, 0x9C};
-constexpr size_t Window = 32768;
-// Large enough that the flush between chunks costs nothing measurable, small enough that the
-// chunk and its compressor stay in a core's cache and every core gets many.
-constexpr size_t DefaultChunk = size_t(1) << 20;
+const QString CannotCompress = QStringLiteral("The plan image could not be compressed.");
 
 struct Deflater {
     z_stream zs{};
@@ -517,47 +616,83 @@ struct Deflater {
         if (ready)
             deflateEnd(&zs);
     }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
 };
 
-struct Chunk {
-    std::vector<uchar> data;
-    uLong adler = 1;
-    size_t length = 0;
+struct Compressor {
+    libdeflate_compressor *c = libdeflate_alloc_compressor(CompressionLevel);
+    ~Compressor() { libdeflate_free_compressor(c); }
+    Compressor() = default;
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
 };
 
-// Deflates one chunk as raw DEFLATE primed with the 32 KB before it, ending on a full flush (or
-// the final block for the last chunk) so the pieces join into one stream.
-void deflateChunk(const BmpBytes &bmp, quint64 start, size_t length, bool last, Deflater &d, Chunk &out,
-                  std::vector<uchar> &buffer)
+// What one thread keeps from piece to piece: its compressors and buffers (set up once, since
+// fresh memory for every piece costs as much as compressing it).
+struct PieceWorker {
+    Compressor compressor;
+    std::unique_ptr<Deflater> deflater; // only if libdeflate's piece could not be walked
+    std::vector<uchar> in, out;
+};
+
+// zlib's way: a full flush ends every piece but the last, which ends the stream.
+size_t zlibPiece(size_t length, bool last, PieceWorker &w)
 {
-    if (!d.ready)
+    if (!w.deflater)
+        w.deflater = std::make_unique<Deflater>();
+    if (!w.deflater->ready)
         throw AppError(OutOfMemory);
-    const size_t dict = size_t(std::min<quint64>(start, Window));
-    buffer.resize(dict + length);
-    bmp.copy(start - dict, dict + length, buffer.data());
-    if (deflateReset(&d.zs) != Z_OK)
-        throw AppError(QStringLiteral("The plan image could not be compressed."));
-    if (dict > 0 && deflateSetDictionary(&d.zs, buffer.data(), uInt(dict)) != Z_OK)
-        throw AppError(QStringLiteral("The plan image could not be compressed."));
-    out.length = length;
-    out.adler = adler32_z(1, buffer.data() + dict, length);
-    out.data.resize(deflateBound(&d.zs, uLong(length)) + 16);
-    d.zs.next_in = buffer.data() + dict;
-    d.zs.avail_in = uInt(length);
+    z_stream &zs = w.deflater->zs;
+    if (deflateReset(&zs) != Z_OK)
+        throw AppError(CannotCompress);
+    w.out.resize(std::max<size_t>(w.out.size(), deflateBound(&zs, uLong(length)) + 16));
+    zs.next_in = w.in.data();
+    zs.avail_in = uInt(length);
     size_t used = 0;
     for (;;) {
-        d.zs.next_out = out.data.data() + used;
-        d.zs.avail_out = uInt(out.data.size() - used);
-        const int rc = deflate(&d.zs, last ? Z_FINISH : Z_FULL_FLUSH);
-        used = out.data.size() - d.zs.avail_out;
-        if (last ? rc == Z_STREAM_END : (rc == Z_OK && d.zs.avail_out > 0 && d.zs.avail_in == 0))
-            break;
+        zs.next_out = w.out.data() + used;
+        zs.avail_out = uInt(w.out.size() - used);
+        const int rc = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
+        used = w.out.size() - zs.avail_out;
+        if (last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_out > 0 && zs.avail_in == 0))
+            return used;
         if (rc != Z_OK && rc != Z_BUF_ERROR)
-            throw AppError(QStringLiteral("The plan image could not be compressed."));
-        out.data.resize(out.data.size() * 2);
+            throw AppError(CannotCompress);
+        w.out.resize(w.out.size() * 2);
     }
-    out.data.resize(used);
-    out.data.shrink_to_fit();
+}
+
+// Deflates one piece on its own (no history from the piece before, so it can be inflated apart)
+// into w.out and returns its length. libdeflate compresses twice as fast as zlib at the same
+// level but always ends on a final block, so that block's flag is cleared and the piece closed
+// with the empty stored block of a full flush; the last piece ends the stream as it is.
+size_t deflatePiece(const BmpBytes &bmp, quint64 start, size_t length, bool last, PieceWorker &w)
+{
+    if (!w.compressor.c)
+        throw AppError(OutOfMemory);
+    w.in.resize(length);
+    bmp.copy(start, length, w.in.data());
+    const size_t bound = libdeflate_deflate_compress_bound(w.compressor.c, length) + 8;
+    w.out.resize(std::max(w.out.size(), bound));
+    const size_t n = libdeflate_deflate_compress(w.compressor.c, w.in.data(), length, w.out.data(), bound - 8);
+    if (n == 0)
+        return zlibPiece(length, last, w);
+    if (last)
+        return n;
+    const std::optional<DeflateBlocks::FinalBlock> final = DeflateBlocks::findFinalBlock(w.out.data(), n);
+    if (!final || final->endBit > quint64(n) * 8)
+        return zlibPiece(length, last, w);
+    uchar *o = w.out.data();
+    o[final->headerBit / 8] &= uchar(~(1u << (final->headerBit % 8)));
+    // The empty stored block: three zero bits from the end code on, then up to the byte.
+    const size_t end = size_t(final->endBit / 8);
+    o[end] &= uchar((1u << (final->endBit % 8)) - 1);
+    const size_t aligned = size_t((final->endBit + 3 + 7) / 8);
+    for (size_t i = end + 1; i < aligned; ++i)
+        o[i] = 0;
+    std::memcpy(o + aligned, FlushMarker, sizeof FlushMarker);
+    return aligned + sizeof FlushMarker;
 }
 
 } // namespace
@@ -572,36 +707,52 @@ QByteArray encodeInChunks(const QImage &image, size_t chunkBytes, int threads)
     const quint64 total = bmp.size();
     chunkBytes = std::max<size_t>(chunkBytes, 1);
     const qsizetype count = qsizetype((total + chunkBytes - 1) / chunkBytes);
-    std::vector<Chunk> chunks;
+    // The pieces are joined into the result in order as they finish, so the compressed plan is
+    // held once, not once in pieces and again joined. Room for the worst case is only address
+    // space: pages are taken as they are written, and the rest is given back at the end.
+    const quint64 room = sizeof ZlibHeader + 4 + total + quint64(count) * (16 + chunkBytes / 1000);
+    QByteArray out;
+    std::vector<std::vector<uchar>> early(static_cast<size_t>(count)); // finished before the pieces ahead of them
+    std::vector<uLong> adlers(size_t(count), 1);
+    std::mutex joining;
+    qsizetype joined = 0;
     try {
-        chunks.resize(size_t(count));
-        ParallelWork::forEach(count, threads, [&](qsizetype i) {
-            Deflater deflater;
-            std::vector<uchar> buffer;
+        out.reserve(qsizetype(room));
+        out.append(reinterpret_cast<const char *>(ZlibHeader), sizeof ZlibHeader);
+        std::vector<PieceWorker> workers(size_t(ParallelWork::workers(count, threads)));
+        ParallelWork::forEach(count, threads, [&](qsizetype i, int slot) {
+            PieceWorker &w = workers[size_t(slot)];
             const quint64 start = quint64(i) * chunkBytes;
             const size_t length = size_t(std::min<quint64>(chunkBytes, total - start));
-            deflateChunk(bmp, start, length, i == count - 1, deflater, chunks[size_t(i)], buffer);
+            const size_t used = deflatePiece(bmp, start, length, i == count - 1, w);
+            adlers[size_t(i)] = uLong(libdeflate_adler32(1, w.in.data(), length));
+            const std::lock_guard<std::mutex> lock(joining);
+            if (i != joined) {
+                early[size_t(i)].assign(w.out.begin(), w.out.begin() + qsizetype(used));
+                return;
+            }
+            out.append(reinterpret_cast<const char *>(w.out.data()), qsizetype(used));
+            for (++joined; joined < count && !early[size_t(joined)].empty(); ++joined) {
+                std::vector<uchar> &e = early[size_t(joined)];
+                out.append(reinterpret_cast<const char *>(e.data()), qsizetype(e.size()));
+                std::vector<uchar>().swap(e);
+            }
         });
     } catch (const std::bad_alloc &) {
         throw AppError(OutOfMemory);
     }
-    quint64 size = sizeof ZlibHeader + 4;
+    if (joined != count)
+        throw AppError(CannotCompress);
     uLong adler = 1;
-    for (const Chunk &c : chunks) {
-        size += c.data.size();
-        adler = adler32_combine64(adler, c.adler, z_off64_t(c.length));
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint64 start = quint64(i) * chunkBytes;
+        adler = adler32_combine64(adler, adlers[size_t(i)], z_off64_t(std::min<quint64>(chunkBytes, total - start)));
     }
-    QByteArray out = allocate(qsizetype(size));
-    auto *p = reinterpret_cast<uchar *>(out.data());
-    std::memcpy(p, ZlibHeader, sizeof ZlibHeader);
-    p += sizeof ZlibHeader;
-    for (Chunk &c : chunks) {
-        std::memcpy(p, c.data.data(), c.data.size());
-        p += c.data.size();
-        std::vector<uchar>().swap(c.data);
-    }
+    uchar trailer[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = uchar(adler >> (24 - 8 * i)); // big-endian
+        trailer[i] = uchar(adler >> (24 - 8 * i)); // big-endian
+    out.append(reinterpret_cast<const char *>(trailer), 4);
+    out.squeeze();
     return out;
 }
 
@@ -612,8 +763,13 @@ QByteArray encode(const QImage &image)
     return detail::encodeInChunks(image, DefaultChunk, 0);
 }
 
-QImage decode(const QByteArray &blob)
+namespace detail
 {
+
+QImage decodeInChunks(const QByteArray &blob, size_t chunkBytes, int threads, bool *inPieces)
+{
+    if (inPieces)
+        *inPieces = false;
     if (blob.isEmpty())
         throw AppError(QStringLiteral("The plan image is empty."));
     uchar head[HeadBytes];
@@ -628,7 +784,11 @@ QImage decode(const QByteArray &blob)
         const quint64 pad = (64 - l.offset % 64) % 64;
         MappingPtr owner;
         uchar *base = mapLarge(size_t(pad + total), owner);
-        inflateAll(blob, base + pad, total);
+        const bool pieces = inflateInPieces(blob, base + pad, total, std::max<size_t>(chunkBytes, 1), threads);
+        if (!pieces)
+            inflateAll(blob, base + pad, total);
+        if (inPieces)
+            *inPieces = pieces;
         uchar *pixels = base + pad + l.offset;
         finishRows32(pixels, l.width, l.height, l.stride, l.bottomUp);
         QImage img(pixels, l.width, l.height, qsizetype(l.stride), QImage::Format_RGB32, releaseMapping, owner.get());
@@ -642,6 +802,13 @@ QImage decode(const QByteArray &blob)
     uchar *buffer = mapLarge(size_t(total), owner);
     inflateAll(blob, buffer, total);
     return convertRows(buffer + l.offset, l);
+}
+
+} // namespace detail
+
+QImage decode(const QByteArray &blob)
+{
+    return detail::decodeInChunks(blob, DefaultChunk, 0, nullptr);
 }
 
 QImage loadImageFile(const QString &path)

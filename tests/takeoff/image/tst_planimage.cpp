@@ -35,6 +35,26 @@ private:
         return out;
     }
 
+    // zlib with a sync flush every `chunk` bytes: flush markers between pieces that still refer
+    // back into the piece before.
+    static QByteArray syncFlushed(const QByteArray &raw, int chunk)
+    {
+        z_stream zs{};
+        deflateInit(&zs, 6);
+        QByteArray out(int(deflateBound(&zs, uLong(raw.size()))) + 64 * (raw.size() / chunk + 1), Qt::Uninitialized);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data());
+        zs.avail_out = uInt(out.size());
+        for (int at = 0; at < raw.size(); at += chunk) {
+            const int n = std::min<int>(chunk, int(raw.size()) - at);
+            zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData() + at));
+            zs.avail_in = uInt(n);
+            deflate(&zs, at + n == raw.size() ? Z_FINISH : Z_SYNC_FLUSH);
+        }
+        out.truncate(out.size() - qsizetype(zs.avail_out));
+        deflateEnd(&zs);
+        return out;
+    }
+
 private slots:
     // An imported file of each format is stored as one zlib stream that plain zlib inflates to
     // the exact 32-bit bottom-up bitmap of the file's pixels, and reads back as the same image.
@@ -176,6 +196,12 @@ private slots:
         put32(oddMasks, 62, 0x00FF0000);
         QByteArray badOffset = bmpOf(pattern(4, 4));
         put32(badOffset, 10, 20);
+        // Two pieces, inflated apart: a changed byte in the second, or a changed checksum.
+        const QByteArray pieces = PlanImage::encode(pattern(700, 400));
+        QByteArray secondPiece = pieces;
+        secondPiece[secondPiece.size() * 3 / 4] = char(secondPiece[secondPiece.size() * 3 / 4] ^ 0x10);
+        QByteArray checksum = pieces;
+        checksum[checksum.size() - 1] = char(checksum[checksum.size() - 1] ^ 0x01);
 
         QTest::newRow("empty") << QByteArray() << "empty";
         QTest::newRow("not compressed") << bmpOf(pattern(4, 4)) << "not a compressed bitmap";
@@ -190,6 +216,8 @@ private slots:
         QTest::newRow("zero width") << zlibCompress(zeroWidth) << "header is not valid";
         QTest::newRow("unusual colour masks") << zlibCompress(oddMasks) << "colour layout";
         QTest::newRow("pixels inside the header") << zlibCompress(badOffset) << "header is not valid";
+        QTest::newRow("second piece changed") << secondPiece << "damaged";
+        QTest::newRow("checksum of the pieces changed") << checksum << "damaged";
     }
     void corruptBlobs()
     {
@@ -225,7 +253,8 @@ private slots:
 
     // The bitmap is compressed in pieces on several threads; whatever the cut (inside the header,
     // mid-pixel, across rows, pieces smaller or larger than DEFLATE's window), the pieces join
-    // into one zlib stream that plain zlib inflates to the exact bitmap with a valid checksum.
+    // into one zlib stream that plain zlib inflates to the exact bitmap with a valid checksum, and
+    // that is inflated a piece a core.
     void piecesJoinIntoOneStream_data()
     {
         QTest::addColumn<QImage>("image");
@@ -266,8 +295,66 @@ private slots:
         QCOMPARE(bmp.size(), 54 + image.width() * image.height() * 4);
         QVERIFY(bmp == bmpOf(image));
         QCOMPARE(PlanImage::decode(blob), image);
+        bool apart = false;
+        QCOMPARE(PlanImage::detail::decodeInChunks(blob, size_t(chunk), threads, &apart), image);
+        // Pieces of a real size are inflated a piece a core. Tiny ones may be stored raw, and raw
+        // pixels can hold the flush's four bytes: those are inflated whole.
+        if (bmp.size() <= chunk)
+            QVERIFY(!apart);
+        else if (chunk >= 4096)
+            QVERIFY(apart);
         // zlib's own default header: any reader takes it for a level-6 stream.
         QCOMPARE(blob.left(2), QByteArray("\x78\x9C", 2));
+    }
+
+    // The stored size of pieces: bitmaps (54 + 4 bytes a pixel) just short of and just past one
+    // and two pieces, odd widths. Plain zlib inflates the blob to the exact bitmap, and a blob of
+    // several pieces is inflated a piece a core, to the same image.
+    void piecesAroundTheirBoundaries_data()
+    {
+        QTest::addColumn<QSize>("size");
+        static_assert(PlanImage::detail::PieceBytes == 1048576, "sizes below are chosen for 1 MB pieces");
+        QTest::newRow("one piece less 2 bytes") << QSize(26213, 10);
+        QTest::newRow("one piece and 2 bytes") << QSize(87377, 3);
+        QTest::newRow("two pieces less 2 bytes") << QSize(87379, 6);
+        QTest::newRow("two pieces and 2 bytes") << QSize(1675, 313);
+        QTest::newRow("odd width, several pieces") << QSize(1001, 777);
+    }
+    void piecesAroundTheirBoundaries()
+    {
+        QFETCH(QSize, size);
+        const QImage image = pattern(size.width(), size.height());
+        const QByteArray blob = PlanImage::encode(image);
+        bool complete = false;
+        const QByteArray bmp = zlibInflate(blob, &complete);
+        QVERIFY2(complete, "not exactly one zlib stream with a valid checksum");
+        QVERIFY(bmp == bmpOf(image));
+        const quint64 total = 54 + quint64(size.width()) * quint64(size.height()) * 4;
+        bool apart = false;
+        QCOMPARE(PlanImage::detail::decodeInChunks(blob, PlanImage::detail::PieceBytes, 0, &apart), image);
+        QCOMPARE(apart, total > PlanImage::detail::PieceBytes);
+        QCOMPARE(PlanImage::decode(blob), image);
+    }
+
+    // Streams that only look like pieces are inflated whole, to the right image: pieces that
+    // refer back across the flushes (as an earlier writer's did), pieces of another size, a
+    // stream without flushes.
+    void piecesThatCannotBeInflatedApart_data()
+    {
+        QTest::addColumn<QByteArray>("blob");
+        QTest::addColumn<int>("chunk");
+        const QImage image = pattern(301, 250); // 301,054 bytes
+        QTest::newRow("history across the flushes") << syncFlushed(bmpOf(image), 40000) << 40000;
+        QTest::newRow("pieces of another size") << PlanImage::detail::encodeInChunks(image, 40000, 4) << 30000;
+        QTest::newRow("plain zlib") << zlibCompress(bmpOf(image)) << 40000;
+    }
+    void piecesThatCannotBeInflatedApart()
+    {
+        QFETCH(QByteArray, blob);
+        QFETCH(int, chunk);
+        bool apart = true;
+        QCOMPARE(PlanImage::detail::decodeInChunks(blob, size_t(chunk), 4, &apart), pattern(301, 250));
+        QVERIFY(!apart);
     }
 
     void sizeEstimate_data()
