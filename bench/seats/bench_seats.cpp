@@ -4,17 +4,24 @@
 // objects stored per second in all, the largest and the median delay from an object's last
 // commit until each other seat held it whole, and a final check that the database holds exactly
 // the objects the seats stored, each whole (its segments and one group with its quantity).
+// Then seat B (this process, with the lists and the watch the window has) and seat A (a
+// seat_child storing an object every 300 ms, then deleting each): the delay from A's commit
+// until B holds the new object whole, and until B no longer holds a deleted one.
 //
 //     bench_seats [seconds] [seats...]      (default: 60 s; 2 4 8 seats)
 #include "AppError.h"
 #include "Db.h"
 #include "Decimal.h"
+#include "SectionWatch.h"
+#include "TdmPlan.h"
 #include "TestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
+#include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -31,6 +38,14 @@ struct Stored {
     int segments = 0;
     qint64 at = 0;
 };
+
+qint64 percentile(std::vector<qint64> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
 
 QString childPath()
 {
@@ -179,6 +194,112 @@ int main(int argc, char **argv)
         if (missing)
             std::printf("       %d (object, seat) pairs never seen\n", missing);
         std::fflush(stdout);
+    }
+
+    // Seat B sees seat A's new objects and their deletion.
+    {
+        const int section = Db::scalar(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values "
+                                                      "(:P, :Plan, 'A and B') Returning ID"),
+                                       {{QStringLiteral("P"), project}, {QStringLiteral("Plan"), plan}})
+                                .toInt();
+        TdmPlan b;
+        b.FProject = project;
+        b.FPlanID = plan;
+        b.FPlanSectionID = section;
+        b.SelectPlanItems(project, plan, section);
+        b.SelectPlanItemGroups(project, plan, section);
+        b.SelectPlanAss(project, plan, section);
+        TSectionWatch watch(b);
+        watch.watch(section);
+        QHash<int, qint64> whole, gone;
+        QSet<int> held;
+        QObject::connect(&watch, &TSectionWatch::changedElsewhere, &watch, [&] {
+            b.ReloadSectionLists();
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QHash<int, int> segments;
+            QHash<int, int> kinds;
+            for (bool row = b.qryDetail.first(); row; row = b.qryDetail.next()) {
+                const int n = b.qryDetail.asInt(QStringLiteral("MULTILINEID"));
+                ++segments[n];
+                kinds[n] = b.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
+            }
+            for (auto it = segments.cbegin(); it != segments.cend(); ++it)
+                if (it.value() == (kinds.value(it.key()) == 2 ? 4 : 3) && !whole.contains(it.key()))
+                    whole.insert(it.key(), now);
+            for (const int n : std::as_const(held))
+                if (!segments.contains(n) && !gone.contains(n))
+                    gone.insert(n, now);
+            held = QSet<int>(segments.keyBegin(), segments.keyEnd());
+        });
+        QProcess a;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        a.setProcessEnvironment(env);
+        a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        a.start(childPath(), {database, project, QString::number(plan), QString::number(section)});
+        // Waits for A's next line, hearing the database meanwhile as a window does.
+        const auto lineOfA = [&]() -> QByteArray {
+            QElapsedTimer t;
+            t.start();
+            while (!a.canReadLine() && t.elapsed() < 60000) {
+                a.waitForReadyRead(5);
+                QCoreApplication::processEvents();
+            }
+            return a.canReadLine() ? a.readLine().trimmed() : QByteArray();
+        };
+        const auto settle = [&](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        };
+        if (lineOfA() != "ready") {
+            std::fprintf(stderr, "seat A did not start\n");
+            return 3;
+        }
+        constexpr int kObjects = 20;
+        a.write("measure " + QByteArray::number(kObjects) + " 300\n");
+        QHash<int, qint64> storedAt;
+        for (;;) {
+            const QList<QByteArray> parts = lineOfA().split(' ');
+            if (parts.value(0) == "done" || parts.value(0).isEmpty())
+                break;
+            if (parts.value(0) == "obj" && parts.size() == 5)
+                storedAt.insert(parts[1].toInt(), parts[4].toLongLong());
+        }
+        settle(1500);
+        QHash<int, qint64> deletedAt;
+        for (auto it = storedAt.cbegin(); it != storedAt.cend(); ++it) {
+            a.write("delete " + QByteArray::number(it.key()) + " shape\n");
+            const QList<QByteArray> parts = lineOfA().split(' ');
+            if (parts.value(0) == "deleted")
+                deletedAt.insert(it.key(), parts.value(1).toLongLong());
+            settle(300);
+        }
+        settle(1500);
+        a.write("quit\n");
+        a.waitForFinished(10000);
+        std::vector<qint64> seenDelays, goneDelays;
+        int unseen = 0;
+        for (auto it = storedAt.cbegin(); it != storedAt.cend(); ++it) {
+            if (whole.contains(it.key()))
+                seenDelays.push_back(whole.value(it.key()) - it.value());
+            else
+                ++unseen;
+            if (gone.contains(it.key()) && deletedAt.contains(it.key()))
+                goneDelays.push_back(gone.value(it.key()) - deletedAt.value(it.key()));
+            else
+                ++unseen;
+        }
+        const bool empty = b.qryDetail.recordCount() == 0 && b.qryItemGroup.recordCount() == 0;
+        std::printf("\nseat B sees seat A's %d objects (one every 300 ms) and their deletion:\n", int(storedAt.size()));
+        std::printf("  new object held whole: median %lld ms, largest %lld ms\n",
+                    qlonglong(percentile(seenDelays, 0.5)), qlonglong(percentile(seenDelays, 1.0)));
+        std::printf("  deleted object gone:   median %lld ms, largest %lld ms\n",
+                    qlonglong(percentile(goneDelays, 0.5)), qlonglong(percentile(goneDelays, 1.0)));
+        std::printf("  %s\n", unseen == 0 && empty ? "every change seen, B's lists empty at the end"
+                                                  : "SOME CHANGE NOT SEEN");
+        allWhole = allWhole && unseen == 0 && empty;
     }
     TestServer::disconnect();
     return allWhole ? 0 : 1;
