@@ -4,14 +4,16 @@
 // end. As the reference, the same statements through isql-fb: the first screen's rows alone
 // ("SELECT FIRST n") and every row.
 //
-//     bench_catalogue [runs] [database file] [scroll]
-// "scroll" measures only the scrolling to the end and the reading (for a profiler).
+//     bench_catalogue [runs] [database file] [scroll|search]
+// "scroll" measures only the scrolling to the end and the reading, "search" only the program's
+// searches (for a profiler).
 // The catalogue is generated once into the file (default: beside this program) and reused.
 
 #include "AppError.h"
 #include "CatalogueGenerator.h"
 #include "Db.h"
 #include "DbGrid.h"
+#include "FbClient.h"
 #include "PartSearch.h"
 #include "SchemaUpdater.h"
 #include "TDataModuleData.h"
@@ -105,6 +107,13 @@ double isqlRun(const QString &db, const QString &script)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The machine is shared: its load goes with the figures.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,11 +121,14 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The engine as the program sets it up (its page cache), for the program and isql-fb alike.
+    FbClient::shareEmbeddedEngine();
     const QStringList args = app.arguments();
     const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     const QString dbPath =
         args.size() > 2 ? args.at(2) : QDir(app.applicationDirPath()).filePath(QStringLiteral("catalogue-200k.fdb"));
     const bool scrollOnly = args.size() > 3 && args.at(3) == QLatin1String("scroll");
+    const bool searchOnly = args.size() > 3 && args.at(3) == QLatin1String("search");
     QTemporaryDir home;
     const QString ini = home.filePath(QStringLiteral("iSettings.ini"));
 
@@ -158,7 +170,10 @@ int main(int argc, char *argv[])
     disconnectDb();
 
     const int screenRows = 40;
-    for (int i = 0; i < cases.size() && !scrollOnly; ++i) {
+    const QByteArray loadBefore = loadAverage();
+    QList<double> refFirst, refAll;  // medians of isql-fb, by case
+    QList<double> progFirst, progWarm; // the program's first search and the median of the rest
+    for (int i = 0; i < cases.size() && !scrollOnly && !searchOnly; ++i) {
         if (i == 0)
             out << "\nReference: isql-fb (process start included; an empty script takes "
                 << QString::number(isqlRun(dbPath, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n")), 'f', 1)
@@ -171,11 +186,15 @@ int main(int argc, char *argv[])
             first << isqlRun(dbPath, firstSql + QStringLiteral(";\n"));
             all << isqlRun(dbPath, statements[i] + QStringLiteral(";\n"));
         }
+        refFirst << median(first);
+        refAll << median(all);
         out << QStringLiteral("  %1 (%2 rows)").arg(cases[i].name, -28).arg(counts[i], 6) << Qt::endl;
         out << "      first " << screenRows << " rows:  " << figures(first) << Qt::endl;
         out << "      every row:      " << figures(all) << Qt::endl;
     }
 
+    double readAllMs = -1;
+    qint64 endMiB = -1;
     if (!connectDb(dbPath))
         return 1;
     out << "\nProgram: Search to the first screen of the parts grid painted" << Qt::endl;
@@ -206,6 +225,8 @@ int main(int argc, char *argv[])
                     c.criteria.aDescription.isEmpty())
                     out << "  (no rows?)" << Qt::endl;
             }
+            progFirst << ms.first();
+            progWarm << (ms.size() > 1 ? median(ms.mid(1)) : ms.first());
             const int visible = page->grid()->rowAt(page->grid()->viewport()->height() - 1) + 1;
             out << QStringLiteral("  %1 %2  (%3 rows on screen)").arg(c.name, -28).arg(figures(ms)).arg(visible)
                 << Qt::endl;
@@ -213,43 +234,64 @@ int main(int argc, char *argv[])
                 << Qt::endl;
         }
 
-        // Every part, then scrolled to the end: the view asks for the next rows each time the
-        // scroll bar reaches the bottom, as when a user holds Page Down or drags to the end.
-        page->Clear();
-        page->Search();
-        page->grid()->viewport()->repaint();
-        const qint64 rssFirst = statusKiB("VmRSS:");
-        QElapsedTimer t;
-        t.start();
-        QAbstractItemModel *model = page->grid()->model();
-        int steps = 0;
-        while (model->canFetchMore(QModelIndex())) {
+        if (!searchOnly) {
+            // Every part, then scrolled to the end: the view asks for the next rows each time the
+            // scroll bar reaches the bottom, as when a user holds Page Down or drags to the end.
+            page->Clear();
+            page->Search();
+            page->grid()->viewport()->repaint();
+            const qint64 rssFirst = statusKiB("VmRSS:");
+            QElapsedTimer t;
+            t.start();
+            QAbstractItemModel *model = page->grid()->model();
+            int steps = 0;
+            while (model->canFetchMore(QModelIndex())) {
+                page->grid()->scrollToBottom();
+                QApplication::processEvents();
+                ++steps;
+            }
             page->grid()->scrollToBottom();
-            QApplication::processEvents();
-            ++steps;
-        }
-        page->grid()->scrollToBottom();
-        page->grid()->viewport()->repaint();
-        const double scrollMs = t.nsecsElapsed() / 1e6;
-        const qint64 rssEnd = statusKiB("VmRSS:");
-        out << "\nScrolled to the end: " << model->rowCount() << " rows in " << steps << " steps, "
-            << QString::number(scrollMs, 'f', 0) << " ms ("
-            << QString::number(scrollMs * 1000 / std::max(1, model->rowCount()), 'f', 1) << " us a row)" << Qt::endl;
-        out << "  resident memory: before any search " << rssStart / 1024 << " MiB, first screen " << rssFirst / 1024
-            << " MiB, at the end " << rssEnd / 1024 << " MiB (" << (rssEnd - rssFirst) / 1024 << " MiB for the rows, "
-            << QString::number((rssEnd - rssFirst) * 1024.0 / std::max(1, model->rowCount()), 'f', 0) << " bytes a row)"
-            << Qt::endl;
+            page->grid()->viewport()->repaint();
+            const double scrollMs = t.nsecsElapsed() / 1e6;
+            readAllMs = scrollMs;
+            const qint64 rssEnd = statusKiB("VmRSS:");
+            endMiB = rssEnd / 1024;
+            out << "\nScrolled to the end: " << model->rowCount() << " rows in " << steps << " steps, "
+                << QString::number(scrollMs, 'f', 0) << " ms ("
+                << QString::number(scrollMs * 1000 / std::max(1, model->rowCount()), 'f', 1) << " us a row)" << Qt::endl;
+            out << "  resident memory: before any search " << rssStart / 1024 << " MiB, first screen " << rssFirst / 1024
+                << " MiB, at the end " << rssEnd / 1024 << " MiB (" << (rssEnd - rssFirst) / 1024 << " MiB for the rows, "
+                << QString::number((rssEnd - rssFirst) * 1024.0 / std::max(1, model->rowCount()), 'f', 0) << " bytes a row)"
+                << Qt::endl;
 
-        // Reading alone, without a view: the same search read to its end by the dataset.
-        QElapsedTimer r;
-        r.start();
-        data.doPartSearchfm(TPartSearchCriteria{});
-        data.qryPart.fetchAll();
-        out << "  the dataset alone reads the " << data.qryPart.recordCount() << " rows in "
-            << QString::number(r.nsecsElapsed() / 1e6, 'f', 0) << " ms" << Qt::endl;
-        data.qryPart.close();
-        out << "  after the list is closed: " << statusKiB("VmRSS:") / 1024 << " MiB" << Qt::endl;
+            // Reading alone, without a view: the same search read to its end by the dataset.
+            QElapsedTimer r;
+            r.start();
+            data.doPartSearchfm(TPartSearchCriteria{});
+            data.qryPart.fetchAll();
+            out << "  the dataset alone reads the " << data.qryPart.recordCount() << " rows in "
+                << QString::number(r.nsecsElapsed() / 1e6, 'f', 0) << " ms" << Qt::endl;
+            data.qryPart.close();
+            out << "  after the list is closed: " << statusKiB("VmRSS:") / 1024 << " MiB" << Qt::endl;
+        }
     }
     disconnectDb();
+
+    // The rows of the table, each with its reference from this run.
+    out << "\nSummary (load average before: " << loadBefore << ", after: " << loadAverage() << ")" << Qt::endl;
+    if (!refAll.isEmpty() && readAllMs >= 0)
+        out << "  every part read through the grid: " << QString::number(readAllMs, 'f', 0)
+            << " ms, isql-fb every row " << QString::number(refAll.first(), 'f', 0) << " ms: "
+            << QString::number(readAllMs / refAll.first(), 'f', 2) << "x" << Qt::endl;
+    if (endMiB >= 0)
+        out << "  resident memory scrolled to the end: " << endMiB << " MiB" << Qt::endl;
+    if (progFirst.size() == cases.size()) {
+        const int d = int(cases.size()) - 1;
+        out << "  " << cases[d].name << ", first screen: first " << QString::number(progFirst[d], 'f', 1)
+            << " ms, warm " << QString::number(progWarm[d], 'f', 1) << " ms";
+        if (refFirst.size() == cases.size())
+            out << "; isql-fb first " << screenRows << " rows " << QString::number(refFirst[d], 'f', 1) << " ms";
+        out << Qt::endl;
+    }
     return 0;
 }
