@@ -1,4 +1,5 @@
 #include "AppError.h"
+#include "DeflateBlocks.h"
 #include "ImageFixtures.h"
 #include "PlanImage.h"
 #include "PlanImage_p.h"
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTransform>
 #include <QtTest>
+
+#include <libdeflate.h>
+
+#include <optional>
 
 using namespace fixtures;
 
@@ -53,6 +58,49 @@ private:
         out.truncate(out.size() - qsizetype(zs.avail_out));
         deflateEnd(&zs);
         return out;
+    }
+
+    // Raw DEFLATE streams as libdeflate and zlib write them, and plain zlib's raw inflate.
+    static QByteArray rawDeflate(const QByteArray &raw, int level)
+    {
+        libdeflate_compressor *c = libdeflate_alloc_compressor(level);
+        QByteArray out(qsizetype(libdeflate_deflate_compress_bound(c, size_t(raw.size()))), Qt::Uninitialized);
+        out.truncate(qsizetype(
+            libdeflate_deflate_compress(c, raw.constData(), size_t(raw.size()), out.data(), size_t(out.size()))));
+        libdeflate_free_compressor(c);
+        return out;
+    }
+    static QByteArray rawZlib(const QByteArray &raw, int level, int strategy = Z_DEFAULT_STRATEGY)
+    {
+        z_stream zs{};
+        deflateInit2(&zs, level, Z_DEFLATED, -15, 8, strategy);
+        QByteArray out(qsizetype(deflateBound(&zs, uLong(raw.size()))), Qt::Uninitialized);
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+        zs.avail_in = uInt(raw.size());
+        zs.next_out = reinterpret_cast<Bytef *>(out.data());
+        zs.avail_out = uInt(out.size());
+        deflate(&zs, Z_FINISH);
+        out.truncate(out.size() - qsizetype(zs.avail_out));
+        deflateEnd(&zs);
+        return out;
+    }
+    static QByteArray rawInflate(const QByteArray &stream)
+    {
+        z_stream zs{};
+        inflateInit2(&zs, -15);
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+        zs.avail_in = uInt(stream.size());
+        QByteArray out;
+        char chunk[65536];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            zs.next_out = reinterpret_cast<Bytef *>(chunk);
+            zs.avail_out = sizeof chunk;
+            rc = inflate(&zs, Z_NO_FLUSH);
+            out.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
+        }
+        inflateEnd(&zs);
+        return rc == Z_STREAM_END && zs.avail_in == 0 ? out : QByteArray("not inflated");
     }
 
 private slots:
@@ -355,6 +403,65 @@ private slots:
         bool apart = true;
         QCOMPARE(PlanImage::detail::decodeInChunks(blob, size_t(chunk), 4, &apart), pattern(301, 250));
         QVERIFY(!apart);
+    }
+
+    // The walk over a DEFLATE stream that lets libdeflate's pieces be joined: it finds the
+    // final block's flag and the end of its end code, whatever kinds of blocks come before, so
+    // that the stream with the flag cleared and an empty final block after the end code
+    // inflates to the same data; broken streams are refused.
+    void finalBlockOfAStream_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("whole");
+
+        const QByteArray sheet = bmpOf(pattern(900, 700)); // 2.5 MB: several dynamic blocks
+        QByteArray noise(300000, Qt::Uninitialized);
+        quint32 seed = 12345;
+        for (char &c : noise)
+            c = char((seed = seed * 1103515245u + 12345u) >> 24);
+        const QByteArray word("abcabcabd");
+        const QByteArray mixed = sheet.left(200000) + noise.left(100000) + sheet.mid(400000, 200000);
+
+        QTest::newRow("libdeflate, dynamic blocks") << rawDeflate(sheet, 6) << sheet << true;
+        QTest::newRow("libdeflate, raw blocks of noise") << rawDeflate(noise, 6) << noise << true;
+        QTest::newRow("libdeflate, a few bytes") << rawDeflate(word, 6) << word << true;
+        QTest::newRow("libdeflate, mixed") << rawDeflate(mixed, 6) << mixed << true;
+        QTest::newRow("zlib, fixed codes") << rawZlib(word, 6, Z_FIXED) << word << true;
+        QTest::newRow("zlib, stored") << rawZlib(mixed, 0) << mixed << true;
+        QTest::newRow("zlib, fast level") << rawZlib(mixed, 1) << mixed << true;
+        const QByteArray good = rawDeflate(sheet, 6);
+        QTest::newRow("cut short") << good.left(good.size() / 2) << QByteArray() << false;
+        QByteArray badType = good;
+        badType[0] = char(badType[0] | 0x06); // block type 3
+        QTest::newRow("reserved block type") << badType << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+    }
+    void finalBlockOfAStream()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, whole);
+
+        const auto *p = reinterpret_cast<const uchar *>(stream.constData());
+        const std::optional<DeflateBlocks::FinalBlock> found = DeflateBlocks::findFinalBlock(p, size_t(stream.size()));
+        QCOMPARE(found.has_value(), whole);
+        if (!whole)
+            return;
+        // The end code ends in the last byte; the flag found is set.
+        QVERIFY(found->endBit <= quint64(stream.size()) * 8 && found->endBit > quint64(stream.size() - 1) * 8);
+        QVERIFY(p[found->headerBit / 8] & (1u << (found->headerBit % 8)));
+        // Cleared, and an empty final stored block put right after the end code, the stream
+        // must still give the data: only the right two places allow that.
+        QByteArray joined = stream;
+        joined[qsizetype(found->headerBit / 8)] = char(uchar(joined[qsizetype(found->headerBit / 8)]) &
+                                                       ~(1u << (found->headerBit % 8)));
+        const quint64 end = found->endBit;
+        joined.resize(qsizetype((end + 3 + 7) / 8), '\0');
+        joined[qsizetype(end / 8)] = char(uchar(joined[qsizetype(end / 8)]) & ((1u << (end % 8)) - 1));
+        joined[qsizetype(end / 8)] = char(uchar(joined[qsizetype(end / 8)]) | (1u << (end % 8))); // BFINAL
+        joined.append("\x00\x00\xFF\xFF", 4);
+        QCOMPARE(rawInflate(joined), data);
     }
 
     void sizeEstimate_data()
