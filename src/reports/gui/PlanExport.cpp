@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 
@@ -20,12 +23,18 @@ QString errorText(const std::exception &e)
     return app ? app->message() : QString::fromLocal8Bit(e.what());
 }
 
+// The resolutions the exporters' option boxes offer.
+constexpr int kJpegDpiLowest = 36;
+constexpr int kJpegDpiHighest = 600;
+constexpr int kPdfImageDpiHighest = 1200;
+
 const QString kErrorExporting = QStringLiteral("Error Exporting Plan.\rExporting as BMP may be more successful.\r");
 
 } // namespace
 
 QStringList ExportPlanToJpegPdf(TdmPlan &dmPlan, const TFolders &folders, ExportFormat format,
-                                const std::function<QImage()> &render, QWidget *parent, bool showExportDialog)
+                                const std::function<QImage()> &render, QWidget *parent, bool showExportDialog,
+                                const TPlanPaper &paper)
 {
     if (dmPlan.FProject.isEmpty()) {
         prompts().information(QStringLiteral("[Open] or start a [New] project first"));
@@ -49,7 +58,14 @@ QStringList ExportPlanToJpegPdf(TdmPlan &dmPlan, const TFolders &folders, Export
             }
             Report report;
             report.loadFromFile(Report::templatePath(folders.ReportDir, QStringLiteral("JpgPdf")));
-            FitPlanPage(report, pictureSize);
+            // A JPEG is the picture's own pixels (within what its exporter offers); a PDF the plan's sheet.
+            TPlanPaper page = paper;
+            int jpegDpi = std::clamp(paper.dpi > 0 ? paper.dpi : kPlanPictureDefaultDpi, kJpegDpiLowest, kJpegDpiHighest);
+            if (format == ExportFormat::Jpeg) {
+                page.sheetMm = QSizeF();
+                page.dpi = jpegDpi;
+            }
+            FitPlanPage(report, pictureSize, page);
             SelectExportPlan(plan, project, planId);
             report.setDataset(QStringLiteral("frxDBDataset1"), &plan);
             report.setDataset(QStringLiteral("frdsHeader"), &dmPlan.qryHeader, std::max(0, dmPlan.qryHeader.recNo()));
@@ -62,6 +78,11 @@ QStringList ExportPlanToJpegPdf(TdmPlan &dmPlan, const TFolders &folders, Export
                     PlanExportFileName(folders.ExportDir, project, plan.value(QStringLiteral("DESCRIPTION")).toString(),
                                        ReportExporter::extension(format));
                 exporter.showDialog = showExportDialog;
+                exporter.jpeg.dpi = jpegDpi;
+                // The plan's picture is embedded at its own resolution, neither thinned out nor blown up.
+                const double density = PlanPictureDensity(report, pictureSize);
+                if (density > 0)
+                    exporter.pdf.imageDpi = std::clamp(int(std::ceil(density)), 72, kPdfImageDpiHighest);
                 written = exportReport(report.prepared(), exporter, parent);
             }
         } catch (const std::exception &e) {

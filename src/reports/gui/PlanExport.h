@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Initialise.h"
+#include "PlanExportImage.h"
 #include "ReportExport.h"
 
 #include <QImage>
@@ -19,5 +20,9 @@ class TdmPlan;
 //
 //     ExportPlanToJpegPdf(*dmPlan(), FFolders, ExportFormat::Pdf,
 //                         [&] { return pages().planView->renderExport(cbSnap->isChecked(), FSnap); }, this);
+//
+// The page follows the plan's `paper` (FitPlanPage): a PDF on the plan's sheet, a JPEG at the
+// picture's own resolution, pixel for pixel.
 QStringList ExportPlanToJpegPdf(TdmPlan &dmPlan, const TFolders &folders, ExportFormat format,
-                                const std::function<QImage()> &render, QWidget *parent, bool showExportDialog = true);
+                                const std::function<QImage()> &render, QWidget *parent, bool showExportDialog = true,
+                                const TPlanPaper &paper = {});

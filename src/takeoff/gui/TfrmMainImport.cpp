@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QStatusBar>
 
 namespace
 {
@@ -140,6 +141,20 @@ bool TPlanCommands::importImageFile(const QString &file)
     view->setImage(image);
     image = QImage(); // the view holds the only copy
     const QSize size = view->image().size();
+
+    // A PDF page is its page box at the extraction's resolution: that tells its sheet, so the
+    // plan measures as soon as its scale is chosen.
+    if (!m_importPage.isEmpty() && !cal.FResized) {
+        const int sheet = drawingSizeOfImage(size, cal.FDpi, FMain.PlanSheets());
+        if (sheet >= 0) {
+            cal.chooseDrawingSize(sheet, size, FMain.PlanSheets());
+            FMain.ShowPlanSettings();
+            FMain.statusBar()->showMessage(
+                QStringLiteral("Size %1 at %2 dpi taken from the PDF page: choose the drawing's Scale to measure")
+                    .arg(drawingSizeText(sheet))
+                    .arg(cal.FDpi));
+        }
+    }
 
     // 7. The plan's name; an empty answer asks again. A cancelled box keeps the proposal, as
     // the input box always did; with nothing to propose it ends the import.

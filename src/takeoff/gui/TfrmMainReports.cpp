@@ -10,6 +10,24 @@
 
 #include <QCheckBox>
 
+TPlanPaper PlanPaper(TfrmMain &frm)
+{
+    const TPlanCalibration &cal = frm.FCalibration;
+    TPlanPaper paper;
+    paper.dpi = cal.FDpi;
+    const QString size = drawingSizeText(cal.drawingSizeIndex);
+    if (!size.isEmpty() && !cal.FResized) {
+        try {
+            if (const std::optional<TPlanSize> sheet =
+                    findPlanSize(frm.PlanSheets(), sheetFamily(size), sheetLetter(size)))
+                paper.sheetMm = QSizeF(sheet->M_Length * 1000, sheet->M_Width * 1000);
+        } catch (const std::exception &) {
+            // Without the sheet table the page follows the picture.
+        }
+    }
+    return paper;
+}
+
 void WireReportCommands(TfrmMain &frm)
 {
     TfrmMain *w = &frm;
@@ -26,7 +44,8 @@ void WireReportCommands(TfrmMain &frm)
     const auto exportPlan = [w](ExportFormat format) {
         const QStringList written = ExportPlanToJpegPdf(
             *w->dmPlan(), w->folders(), format,
-            [w] { return w->pages().planView->renderExport(w->controls().cbSnap->isChecked(), w->FSnap); }, w);
+            [w] { return w->pages().planView->renderExport(w->controls().cbSnap->isChecked(), w->FSnap); }, w, true,
+            PlanPaper(*w));
         if (!written.isEmpty())
             prompts().information(ExportedText(written));
     };

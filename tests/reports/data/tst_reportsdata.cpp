@@ -664,21 +664,35 @@ void TestReportsData::exportImageStoredAndCleared()
 void TestReportsData::fitPlanPageTurnsThePage_data()
 {
     QTest::addColumn<QSize>("picture");
-    QTest::addColumn<bool>("portrait");
-    QTest::newRow("landscape plan") << QSize(3000, 2000) << false;
-    QTest::newRow("portrait plan") << QSize(2000, 3000) << true;
-    QTest::newRow("square plan") << QSize(2000, 2000) << false;
+    QTest::addColumn<QSizeF>("sheet"); // the plan's sheet in mm, empty when it has none
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSizeF>("page");  // mm
+    // Margins of 8 mm and the title's 6 mm around the picture at its resolution.
+    QTest::newRow("landscape plan at 150 dpi") << QSize(3000, 2000) << QSizeF() << 0
+                                               << QSizeF(3000 / 150.0 * 25.4 + 16, 2000 / 150.0 * 25.4 + 22);
+    QTest::newRow("portrait plan at 300 dpi") << QSize(2000, 3000) << QSizeF() << 300
+                                              << QSizeF(2000 / 300.0 * 25.4 + 16, 3000 / 300.0 * 25.4 + 22);
+    QTest::newRow("square plan: the title makes the page taller")
+        << QSize(2000, 2000) << QSizeF() << 200 << QSizeF(2000 / 200.0 * 25.4 + 16, 2000 / 200.0 * 25.4 + 22);
+    QTest::newRow("A1 plan on its sheet") << QSize(9934, 7017) << QSizeF(841, 594) << 300 << QSizeF(841, 594);
+    QTest::newRow("upright A1 plan on the sheet turned")
+        << QSize(7017, 9934) << QSizeF(841, 594) << 300 << QSizeF(594, 841);
 }
 
-// The plan picture fills the page in its own orientation, inside the margins.
+// The page follows the plan: its sheet, else the picture at its resolution; the picture fills
+// the page inside the margins, below the title.
 void TestReportsData::fitPlanPageTurnsThePage()
 {
     QFETCH(QSize, picture);
-    QFETCH(bool, portrait);
+    QFETCH(QSizeF, sheet);
+    QFETCH(int, dpi);
+    QFETCH(QSizeF, page);
     Report r;
     r.loadFromFile(Report::templatePath(reportDir(), QStringLiteral("JpgPdf")));
-    FitPlanPage(r, picture);
-    QCOMPARE(r.page.size.height() > r.page.size.width(), portrait);
+    FitPlanPage(r, picture, TPlanPaper{sheet, dpi});
+    QVERIFY2(qAbs(r.page.size.width() - page.width()) < 0.01 && qAbs(r.page.size.height() - page.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(r.page.size.width()).arg(r.page.size.height())));
+    const bool portrait = page.height() > page.width();
     QCOMPARE(r.page.orientation, portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
     const ReportPicture *p = r.findPicture(QStringLiteral("pPlan"));
     QVERIFY(p);
@@ -686,6 +700,9 @@ void TestReportsData::fitPlanPageTurnsThePage()
     QCOMPARE(p->geometry.right(), area.width());
     QVERIFY(p->geometry.bottom() <= area.height() + 0.001);
     QVERIFY(p->geometry.bottom() > area.height() - 1);
+    // On a page of its own the picture stands at its resolution.
+    if (sheet.isEmpty())
+        QVERIFY(qAbs(PlanPictureDensity(r, picture) - (dpi > 0 ? dpi : 150)) < 0.01);
 }
 
 QTEST_MAIN(TestReportsData)

@@ -79,8 +79,8 @@ void TestPlanExport::exportWritesTheFile_data()
                                          << "BOQ Test - Ground Floor.jpg";
 }
 
-// The page shows the plan fitted: the JPEG (an A4 page at 150 dpi) in the plan's orientation,
-// with the plan's red outline on it.
+// The page shows the plan: the JPEG in the plan's orientation with the plan's red outline on
+// it as large as in the plan itself.
 void TestPlanExport::exportWritesTheFile()
 {
     QFETCH(int, format);
@@ -110,16 +110,30 @@ void TestPlanExport::exportWritesTheFile()
     }
     const QImage page(path);
     QVERIFY(!page.isNull());
+    // Without a resolution of its own the plan goes at 150 dpi, pixel for pixel, on a page of
+    // its own orientation with the margins (8 mm about) and the title (6 mm) around it.
     const bool portrait = plan.height() > plan.width();
-    QCOMPARE(page.size(), portrait ? QSize(1240, 1754) : QSize(1754, 1240));
-    int red = 0;
-    for (int y = 0; y < page.height(); y += 2)
-        for (int x = 0; x < page.width(); x += 2) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
-                ++red;
-        }
-    QVERIFY2(red > 50, qPrintable(QString::number(red)));
+    QCOMPARE(page.height() > page.width(), portrait);
+    QVERIFY(qAbs(page.width() - (plan.width() + 16 / 25.4 * 150)) <= 1);
+    QVERIFY(qAbs(page.height() - (plan.height() + 22 / 25.4 * 150)) <= 1);
+    const auto redBox = [](const QImage &img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    const QRect drawn = redBox(page);
+    const QRect own = redBox(ReportFixture::planPicture(plan.width(), plan.height()));
+    QVERIFY2(qAbs(drawn.width() - own.width()) <= 2 && qAbs(drawn.height() - own.height()) <= 2,
+             qPrintable(QStringLiteral("%1 x %2 for %3 x %4")
+                            .arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(own.width())
+                            .arg(own.height())));
 }
 
 void TestPlanExport::failuresClearThePicture_data()

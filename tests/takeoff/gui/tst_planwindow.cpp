@@ -17,6 +17,8 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TfrmMain.h"
+#include "TfrmMainReports.h"
+#include "ReportExportDialog.h"
 #include "TfrmResizeImg.h"
 
 #include <QAction>
@@ -145,11 +147,14 @@ private slots:
     void extractedPagesUpToTheFirstGap();
     void extractedPagesNamedSkippedOrStopped_data();
     void extractedPagesNamedSkippedOrStopped();
+    void pdfPageGivesSizeAndDpi_data();
+    void pdfPageGivesSizeAndDpi();
     void extractorLookup_data();
     void extractorLookup();
     void rotateAndStore();
     void reopenedCalibratedPlan_data();
     void reopenedCalibratedPlan();
+    void reopenedSizedPlanSaysItsScale();
     void closingUnchangedKeepsTheStoredImage();
     void seatsKeepEachOthersPlanSettings_data();
     void seatsKeepEachOthersPlanSettings();
@@ -162,6 +167,8 @@ private slots:
     void locateAndCutAreaFromTheGrid_data();
     void locateAndCutAreaFromTheGrid();
     void bmpExportIsTheSameAtAnyZoom();
+    void exportPageFollowsThePlan_data();
+    void exportPageFollowsThePlan();
     void rightPressOnEmptyPlanAsksNothing_data();
     void rightPressOnEmptyPlanAsksNothing();
     void markerGoesWithItsItem_data();
@@ -699,6 +706,55 @@ void tst_PlanWindow::extractedPagesNamedSkippedOrStopped()
     checkConsistent(*w);
 }
 
+void tst_PlanWindow::pdfPageGivesSizeAndDpi_data()
+{
+    QTest::addColumn<QSize>("page");  // pixels, as the extractor renders the page box
+    QTest::addColumn<int>("dpi");     // its JFIF density
+    QTest::addColumn<int>("size");    // the Size list position the plan gets, -1 none
+    QTest::addColumn<QString>("indicator"); // once 1:50 is chosen
+    // 2384 x 1684 points at 20 dpi, rounded up.
+    QTest::newRow("ISO A1 landscape") << QSize(663, 468) << 20 << 1 << "Calibrated\nISO A1 at 1:50";
+    QTest::newRow("ISO A3 upright") << QSize(351, 497) << 30 << 3 << "Calibrated\nISO A3 at 1:50";
+    QTest::newRow("Arch D") << QSize(900, 600) << 25 << 8 << "Calibrated\nArch D at 1:50";
+    QTest::newRow("no sheet of the list") << QSize(500, 500) << 20 << -1 << "Un-Calibrated\nchoose a Size";
+}
+
+// A PDF page arrives with its sheet size and the extraction's resolution, so choosing the
+// drawing's scale is all it needs; both are stored with the plan.
+void tst_PlanWindow::pdfPageGivesSizeAndDpi()
+{
+    QFETCH(QSize, page);
+    QFETCH(int, dpi);
+    QFETCH(int, size);
+    QFETCH(QString, indicator);
+    const QString base = m_files->path() + QStringLiteral("/drawing");
+    QVERIFY(writeFile(base + QStringLiteral("_1.jpg"), jpegOf(drawing(page.width(), page.height()), dpi)));
+    const QString xml = GetFolders().PdfExtractorXml;
+    QDir().mkpath(QFileInfo(xml).absolutePath());
+    QVERIFY(writeFile(xml, QStringLiteral("<settings><lastExtractedFile>%1</lastExtractedFile></settings>")
+                               .arg(base)
+                               .toUtf8()));
+    auto w = openWindow();
+    const TfrmMain::TControls &c = w->controls();
+    m_prompts->choice(0, QStringLiteral("Sheet"));
+    QVERIFY(w->planCommands()->ImportImages());
+    QCOMPARE(m_prompts->messages(), QStringList()); // no size warning either
+    QCOMPARE(c.edDrawingSize->currentIndex(), size);
+    QCOMPARE(c.sbDpi->value(), dpi);
+    QCOMPARE(c.edDrawingSize->isEnabled(), true);
+
+    c.edDrawingScale->setCurrentIndex(4); // 1:50
+    QCOMPARE(c.lblCalibration->text(), indicator);
+    QCOMPARE(w->FCalibration.FCalibrationFactorAuto != 0, size >= 0);
+    QCOMPARE(m_prompts->messages(), QStringList());
+    w->CloseAllFiles();
+    QSqlQuery q = Db::exec("Select DrawingSize, DrawingScale, Dpi From Plans");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).isNull() ? -1 : q.value(0).toInt(), size);
+    QCOMPARE(q.value(1).toInt(), 4);
+    QCOMPARE(q.value(2).toInt(), dpi);
+}
+
 void tst_PlanWindow::extractorLookup_data()
 {
     QTest::addColumn<QString>("setting"); // "missing", "other name", "" (none set, none installed)
@@ -811,7 +867,7 @@ void tst_PlanWindow::reopenedCalibratedPlan()
         QCOMPARE(cal.FCalibrationFactorX, 2500.0);
         QCOMPARE(cal.FCalibrationFactorY, 2400.0);
         QCOMPARE(cal.FCalibrationFactorXY, 2450.0);
-        QCOMPARE(w->controls().lblCalibration->text(), QStringLiteral("Calibrated"));
+        QCOMPARE(w->controls().lblCalibration->text(), QStringLiteral("Calibrated\nby measured runs"));
         QCOMPARE(w->controls().sbScale->value(), 150);
         QCOMPARE(w->controls().sbDpi->value(), 200);
         // Paths and areas are numbered by the database as they are stored, not from the plan row.
@@ -822,6 +878,22 @@ void tst_PlanWindow::reopenedCalibratedPlan()
         w->CloseAllFiles();
         QCOMPARE(count("Select Calibrated From Plans Where ID = :ID", {{"ID", plan}}), 1);
     }
+    QCOMPARE(m_prompts->messages(), QStringList());
+}
+
+// A plan stored with its sheet size, scale and Dpi (and never measured by hand) opens saying
+// it is calibrated by them.
+void tst_PlanWindow::reopenedSizedPlanSaysItsScale()
+{
+    // ISO A4 at 200 dpi: 11.69 x 8.27 in.
+    const int plan =
+        addPlan("Sized", drawing(2338, 1654), {{"DRAWINGSIZE", 4}, {"DRAWINGSCALE", 4}, {"DPI", 200}, {"CALIBRATED", 0}});
+    addSection(plan, "UnSpecified");
+    auto w = openWindow();
+    QCOMPARE(w->controls().lblCalibration->text(), QStringLiteral("Calibrated\nISO A4 at 1:50"));
+    QVERIFY(!w->controls().lblCalibration->isHidden());
+    QVERIFY(!w->FCalibration.FUseCalibration);
+    QVERIFY(w->FCalibration.FCalibrationFactorAuto > 0);
     QCOMPARE(m_prompts->messages(), QStringList());
 }
 
@@ -1237,6 +1309,68 @@ void tst_PlanWindow::bmpExportIsTheSameAtAnyZoom()
     w->actions().acExportBmp->trigger();
     QCOMPARE(m_prompts->messages().size(), 3);
     QVERIFY(m_prompts->messages().at(2).startsWith(QStringLiteral("Error Exporting Plan. \r")));
+}
+
+void tst_PlanWindow::exportPageFollowsThePlan_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QSizeF>("page"); // PDF: points; JPEG: pixels
+    // ISO A1 at 20 dpi: 841 x 594 mm is 2384 x 1684 points.
+    const QVariantMap a1{{"DRAWINGSIZE", 1}, {"DRAWINGSCALE", 4}, {"DPI", 20}};
+    QTest::newRow("A1 plan on an A1 page") << "pdf" << QSize(663, 468) << a1 << QSizeF(2384, 1684);
+    QTest::newRow("upright A3 plan on an upright A3 page")
+        << "pdf" << QSize(351, 497) << QVariantMap{{"DRAWINGSIZE", 3}, {"DPI", 30}} << QSizeF(842, 1191);
+    // A JPEG is the plan pixel for pixel, with the margins (8 mm about) and the title (6 mm).
+    QTest::newRow("A1 plan as JPEG at its own resolution")
+        << "jpeg" << QSize(1656, 1170) << QVariantMap{{"DRAWINGSIZE", 1}, {"DPI", 50}}
+        << QSizeF(1656 + 16 / 25.4 * 50, 1170 + 22 / 25.4 * 50);
+    QTest::newRow("plan without a size at its Dpi")
+        << "pdf" << QSize(1000, 600) << QVariantMap{{"DPI", 100}}
+        << QSizeF((1000 / 100.0 * 25.4 + 16) / 25.4 * 72, (600 / 100.0 * 25.4 + 22) / 25.4 * 72);
+    QTest::newRow("plan without a size or Dpi: 150 dpi")
+        << "jpeg" << QSize(1500, 1000) << QVariantMap{} << QSizeF(1500 + 16 / 25.4 * 150, 1000 + 22 / 25.4 * 150);
+    QTest::newRow("reduced plan: its Dpi, not the sheet")
+        << "pdf" << QSize(1000, 600) << QVariantMap{{"DRAWINGSIZE", 1}, {"DPI", 100}, {"RESIZED", 1}}
+        << QSizeF((1000 / 100.0 * 25.4 + 16) / 25.4 * 72, (600 / 100.0 * 25.4 + 22) / 25.4 * 72);
+}
+
+// Export Plan To Pdf puts the plan on its own sheet, Export Plan To Jpeg at its own resolution.
+void tst_PlanWindow::exportPageFollowsThePlan()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, image);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QSizeF, page);
+    const int plan = addPlan("Ground", drawing(image.width(), image.height()), settings);
+    addSection(plan, "UnSpecified");
+    auto w = openWindow();
+    WireReportCommands(*w);
+    w->FFolders.ExportDir = m_files->path();
+    w->FFolders.ReportDir = qEnvironmentVariable("QVX_SOURCE_DIR") + QStringLiteral("/resources/Reports");
+    whenModal<ReportExportDialog>([](ReportExportDialog *d) {
+        d->accept();
+        return true;
+    });
+    const bool pdf = format == QLatin1String("pdf");
+    (pdf ? w->actions().acExportPdf : w->actions().acExportJpeg)->trigger();
+    const QString file = m_files->filePath(pdf ? "P1 - Ground.pdf" : "P1 - Ground.jpg");
+    QCOMPARE(m_prompts->messages(), QStringList{"Exported to " + QDir::toNativeSeparators(file)});
+    if (pdf) {
+        const QByteArray bytes = fileBytes(file);
+        const QRegularExpressionMatch box =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+        QVERIFY2(box.hasMatch(), bytes.left(400).constData());
+        const QSizeF points(box.captured(1).toDouble(), box.captured(2).toDouble());
+        QVERIFY2(qAbs(points.width() - page.width()) < 2 && qAbs(points.height() - page.height()) < 2,
+                 qPrintable(QStringLiteral("%1 x %2").arg(points.width()).arg(points.height())));
+    } else {
+        const QImage jpeg(file);
+        QVERIFY(!jpeg.isNull());
+        QVERIFY2(qAbs(jpeg.width() - page.width()) <= 2 && qAbs(jpeg.height() - page.height()) <= 2,
+                 qPrintable(QStringLiteral("%1 x %2").arg(jpeg.width()).arg(jpeg.height())));
+    }
 }
 
 // --- The plan's mouse ------------------------------------------------------------------------------
