@@ -2,8 +2,9 @@
 // thin lines) in a real embedded database: importing and storing a plan, opening it (read,
 // inflate, show), closing it unchanged and after a rotation; and, as the reference, plain zlib
 // inflate and deflate (level 6) of the same bitmap; and the peak memory of a separate process
-// importing a 14,043 x 9,933 JPEG against the size of that image. Prints figures, ratios against
-// the references of the same run, and a summary of the headline figures.
+// importing a 14,043 x 9,933 JPEG against the size of that image; the stored size against zlib
+// level 6's. Prints figures, ratios against the references of the same run, and a summary of
+// the headline figures.
 //
 //     bench_planstore [repeats]            (median of `repeats` runs, 5 by default)
 //     bench_planstore --import FILE        (imports one file and exits: the measured child)
@@ -153,8 +154,8 @@ int main(int argc, char **argv)
         libdeflate_zlib_decompress(inflater, blob.constData(), size_t(blob.size()), out.data(), out.size(), nullptr);
     });
     libdeflate_free_decompressor(inflater);
-    std::printf("  bitmap %.1f MB, stored blob %.2f MB (zlib level 6: %.2f MB)\n", bmp.size() / 1e6, blob.size() / 1e6,
-                zblob.size() / 1e6);
+    std::printf("  bitmap %.1f MB, stored blob %.2f MB (zlib level 6: %.2f MB, the blob %+.1f %%)\n", bmp.size() / 1e6,
+                blob.size() / 1e6, zblob.size() / 1e6, (double(blob.size()) / double(zblob.size()) - 1) * 100);
 
     TfrmMain w;
     w.resize(1600, 1000);
@@ -216,7 +217,7 @@ int main(int argc, char **argv)
     std::printf("\nOpen (read, inflate, show, section):\n");
     line("open plan", tOpen, tZInflate, "zlib inflate");
     line("  of which reading the blob from the database", tRead);
-    line("  of which decoding (libdeflate into place + flip)", tDecode, tZInflate, "zlib inflate");
+    line("  of which decoding (inflate into place + flip)", tDecode, tZInflate, "zlib inflate");
     line("  libdeflate inflate alone", tRawInflate, tZInflate, "zlib inflate");
     std::printf("\nClose:\n");
     line("close unchanged (settings only)", tCloseUnchanged, tZDeflate, "zlib deflate 6");
@@ -248,6 +249,8 @@ int main(int argc, char **argv)
     std::printf("\nSummary, each against its reference measured in this run:\n");
     std::printf("  %-52s %6.3f s  %5.2fx zlib deflate 6 (%.3f s)\n", "Store the plan (bitmap + compress)", tEncode,
                 tEncode / tZDeflate, tZDeflate);
+    std::printf("  %-52s %6.2f MB %5.2fx zlib deflate 6's (%.2f MB)\n", "Stored size of the plan", blob.size() / 1e6,
+                double(blob.size()) / double(zblob.size()), zblob.size() / 1e6);
     std::printf("  %-52s %6.3f s  %5.2fx load + compress (%.3f s)\n", "Import the PNG whole", tImport,
                 tImport / (tLoad + tEncode), tLoad + tEncode);
     std::printf("  %-52s %6.0f MB %5.2fx the image (%.0f MB)\n", "Peak memory importing the large JPEG", peak / 1e6,
