@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -17,6 +18,13 @@ namespace
 struct Figures {
     double median = 0, best = 0;
 };
+
+// The machine is shared: its load goes with the figures.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
 
 template <class F> Figures timeIt(int runs, F f)
 {
@@ -83,6 +91,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     std::printf("reduced copies made in the background in %.0f ms\n", t.nsecsElapsed() / 1e6);
 #endif
+    const QByteArray loadBefore = loadAverage();
     std::printf("%-6s %14s %14s %14s %16s %14s\n", "zoom", "frame ms", "image only", "shapes only", "UpdateObjects",
                 "hit test us");
     double worst = 0;
@@ -127,6 +136,8 @@ int main(int argc, char **argv)
     std::printf("\n(median (best) of 30 frames; hit test = one topmost-object look-up)\n");
     std::printf("Summary: the slowest zoom paints a 1920 x 1080 frame with %d shapes in %.2f ms (at %d %%)\n", N,
                 worst, worstZoom);
+    std::printf("load average (1, 5, 15 min) before the frames: %s, after: %s\n", loadBefore.constData(),
+                loadAverage().constData());
 
     view.setZoomPercent(300);
     view.setScrollPosition(QPoint(5000, 3000));
