@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -267,12 +268,16 @@ void inflateAll(const QByteArray &blob, uchar *out, quint64 size)
     }
 }
 
+// Where an inflated piece goes: bytes [start, start + n) of the bitmap.
+using PiecePlacer = std::function<void(quint64 start, const uchar *data, size_t n)>;
+
 // Inflates a stream written by encode() on several cores: its pieces were compressed apart and
-// each ends on a full flush, so each can be inflated into its own place in `out`. Returns false,
-// having written nothing that matters, for any stream not made so (zlib's own, one compressed
-// with history across the pieces, or one in which the flush's bytes also occur by chance); the
-// caller then inflates it whole. The pieces' checksums, combined, must match the stream's.
-bool inflateInPieces(const QByteArray &blob, uchar *out, quint64 size, size_t chunkBytes, int threads)
+// each ends on a full flush, so each can be inflated on its own and handed to `place`. Returns
+// false, having placed nothing that can be trusted, for any stream not made so (zlib's own, one
+// compressed with history across the pieces, or one in which the flush's bytes also occur by
+// chance); the caller then inflates it whole. The pieces' checksums, combined, must match the
+// stream's.
+bool inflateInPieces(const QByteArray &blob, quint64 size, size_t chunkBytes, int threads, const PiecePlacer &place)
 {
     const auto *p = reinterpret_cast<const uchar *>(blob.constData());
     const size_t n = size_t(blob.size());
@@ -300,7 +305,7 @@ bool inflateInPieces(const QByteArray &blob, uchar *out, quint64 size, size_t ch
 
     struct Worker {
         libdeflate_decompressor *d = nullptr;
-        std::vector<uchar> in;
+        std::vector<uchar> in, out;
         ~Worker() { libdeflate_free_decompressor(d); }
     };
     std::vector<Worker> workers(size_t(ParallelWork::workers(qsizetype(count), threads)));
@@ -324,13 +329,15 @@ bool inflateInPieces(const QByteArray &blob, uchar *out, quint64 size, size_t ch
         const size_t expected = size_t(std::min<quint64>(chunkBytes, size - start));
         const size_t inLength = last ? length : length + sizeof FinalBlock;
         size_t inUsed = 0, outUsed = 0;
-        if (libdeflate_deflate_decompress_ex(w.d, w.in.data(), inLength, out + start, expected, &inUsed,
+        w.out.resize(expected);
+        if (libdeflate_deflate_decompress_ex(w.d, w.in.data(), inLength, w.out.data(), expected, &inUsed,
                                              &outUsed) != LIBDEFLATE_SUCCESS ||
             inUsed != inLength || outUsed != expected) {
             failed = true;
             return;
         }
-        adlers[size_t(k)] = libdeflate_adler32(1, out + start, expected);
+        adlers[size_t(k)] = libdeflate_adler32(1, w.out.data(), expected);
+        place(start, w.out.data(), expected);
     });
     if (failed)
         return false;
@@ -341,6 +348,52 @@ bool inflateInPieces(const QByteArray &blob, uchar *out, quint64 size, size_t ch
     const quint32 stored =
         (quint32(p[n - 4]) << 24) | (quint32(p[n - 3]) << 16) | (quint32(p[n - 2]) << 8) | quint32(p[n - 1]);
     return adler == stored;
+}
+
+// Copies `count` stored pixels into an image row, opaque (stored bitmaps carry 0 or anything in
+// the fourth byte); four at a time where the processor can.
+void copyOpaquePixels(const uchar *src, uchar *dst, size_t count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4 * i),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * i)), opaque));
+#endif
+    for (; i < count; ++i) {
+        quint32 v;
+        std::memcpy(&v, src + 4 * i, 4);
+        v |= 0xFF000000u;
+        std::memcpy(dst + 4 * i, &v, 4);
+    }
+}
+
+// Puts bytes [start, start + n) of a 32-bit bitmap into the image's rows, turned top-down and
+// opaque, so an inflated piece goes straight to its place without a second pass over the plan.
+void placeRows32(const BmpLayout &l, uchar *bits, qsizetype bytesPerLine, quint64 start, const uchar *data, size_t n)
+{
+    quint64 from = std::max<quint64>(start, l.offset);
+    const quint64 end = std::min<quint64>(start + n, l.total());
+    while (from < end) {
+        const quint64 p = from - l.offset;
+        const int k = int(p / l.stride);
+        quint64 r = p % l.stride;
+        size_t take = size_t(std::min<quint64>(l.stride - r, end - from));
+        const uchar *s = data + (from - start);
+        from += take;
+        uchar *row = bits + qsizetype(l.bottomUp ? l.height - 1 - k : k) * bytesPerLine;
+        // A pixel cut between two pieces is written a byte at a time by each.
+        for (; take > 0 && r % 4 != 0; ++r, ++s, --take)
+            row[r] = r % 4 == 3 ? 0xFF : *s;
+        const size_t whole = take / 4;
+        copyOpaquePixels(s, row + r, whole);
+        r += 4 * whole;
+        s += 4 * whole;
+        take -= 4 * whole;
+        for (; take > 0; ++r, ++s, --take)
+            row[r] = r % 4 == 3 ? 0xFF : *s;
+    }
 }
 
 // Turns stored rows into top-down, opaque RGB32 rows in place. A plan runs to hundreds of
@@ -780,15 +833,25 @@ QImage decodeInChunks(const QByteArray &blob, size_t chunkBytes, int threads, bo
         throw AppError(damaged(QStringLiteral("its bitmap header is not valid.")));
 
     if (l.bits == 32) {
+        chunkBytes = std::max<size_t>(chunkBytes, 1);
+        if (total > chunkBytes) {
+            // Pieces inflated apart go straight into the image's rows.
+            QImage img = newLargeImage(l.width, l.height);
+            uchar *bits = img.bits();
+            const qsizetype bytesPerLine = img.bytesPerLine();
+            if (inflateInPieces(blob, total, chunkBytes, threads, [&](quint64 start, const uchar *data, size_t n) {
+                    placeRows32(l, bits, bytesPerLine, start, data, n);
+                })) {
+                if (inPieces)
+                    *inPieces = true;
+                return img;
+            }
+        }
         // Put the first pixel on a 64-byte boundary so the rows can be wrapped as they are.
         const quint64 pad = (64 - l.offset % 64) % 64;
         MappingPtr owner;
         uchar *base = mapLarge(size_t(pad + total), owner);
-        const bool pieces = inflateInPieces(blob, base + pad, total, std::max<size_t>(chunkBytes, 1), threads);
-        if (!pieces)
-            inflateAll(blob, base + pad, total);
-        if (inPieces)
-            *inPieces = pieces;
+        inflateAll(blob, base + pad, total);
         uchar *pixels = base + pad + l.offset;
         finishRows32(pixels, l.width, l.height, l.stride, l.bottomUp);
         QImage img(pixels, l.width, l.height, qsizetype(l.stride), QImage::Format_RGB32, releaseMapping, owner.get());

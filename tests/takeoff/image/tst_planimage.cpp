@@ -60,6 +60,19 @@ private:
         return out;
     }
 
+    // Where an image breaks RGB32's promise of an opaque fourth byte (QImage's own comparison
+    // does not look at it); (-1, -1) when nowhere.
+    static QPoint firstNotOpaque(const QImage &img)
+    {
+        for (int y = 0; y < img.height(); ++y) {
+            const auto *row = reinterpret_cast<const quint32 *>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((row[x] >> 24) != 0xFF)
+                    return QPoint(x, y);
+        }
+        return QPoint(-1, -1);
+    }
+
     // Raw DEFLATE streams as libdeflate and zlib write them, and plain zlib's raw inflate.
     static QByteArray rawDeflate(const QByteArray &raw, int level)
     {
@@ -205,16 +218,7 @@ private slots:
         QCOMPARE(img.format(), QImage::Format_RGB32);
         QCOMPARE(img, expected);
         // RGB32 promises an opaque fourth byte; stored bitmaps may carry 0 there.
-        QPoint notOpaque(-1, -1);
-        for (int y = 0; y < img.height() && notOpaque.y() < 0; ++y) {
-            const auto *row = reinterpret_cast<const quint32 *>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    notOpaque = QPoint(x, y);
-                    break;
-                }
-        }
-        QCOMPARE(notOpaque, QPoint(-1, -1));
+        QCOMPARE(firstNotOpaque(img), QPoint(-1, -1));
         // The wrapped buffer is a normal image: it can be changed and copied.
         QImage copy = img;
         copy.setPixel(0, 0, 0xFFABCDEF);
@@ -344,7 +348,9 @@ private slots:
         QVERIFY(bmp == bmpOf(image));
         QCOMPARE(PlanImage::decode(blob), image);
         bool apart = false;
-        QCOMPARE(PlanImage::detail::decodeInChunks(blob, size_t(chunk), threads, &apart), image);
+        const QImage back = PlanImage::detail::decodeInChunks(blob, size_t(chunk), threads, &apart);
+        QCOMPARE(back, image);
+        QCOMPARE(firstNotOpaque(back), QPoint(-1, -1));
         // Pieces of a real size are inflated a piece a core. Tiny ones may be stored raw, and raw
         // pixels can hold the flush's four bytes: those are inflated whole.
         if (bmp.size() <= chunk)
@@ -379,7 +385,9 @@ private slots:
         QVERIFY(bmp == bmpOf(image));
         const quint64 total = 54 + quint64(size.width()) * quint64(size.height()) * 4;
         bool apart = false;
-        QCOMPARE(PlanImage::detail::decodeInChunks(blob, PlanImage::detail::PieceBytes, 0, &apart), image);
+        const QImage back = PlanImage::detail::decodeInChunks(blob, PlanImage::detail::PieceBytes, 0, &apart);
+        QCOMPARE(back, image);
+        QCOMPARE(firstNotOpaque(back), QPoint(-1, -1));
         QCOMPARE(apart, total > PlanImage::detail::PieceBytes);
         QCOMPARE(PlanImage::decode(blob), image);
     }
