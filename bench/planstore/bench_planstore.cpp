@@ -36,6 +36,7 @@
 
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -47,6 +48,34 @@ using bench::drawing;
 using bench::line;
 using bench::medianOf;
 using bench::seconds;
+
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Wraps `f` so that each call adds its processor time (every thread of this process) to `runs`:
+// on a machine shared with other work the wall time of a job on every core depends on how many
+// cores it is given, its processor time much less.
+std::function<void()> countingProcessor(std::vector<double> &runs, const std::function<void()> &f)
+{
+    return [&runs, f] {
+        const double start = processorSeconds();
+        f();
+        runs.push_back(processorSeconds() - start);
+    };
+}
+
+// The median of the runs after the warm-up medianOf makes first.
+double medianProcessor(std::vector<double> runs)
+{
+    if (runs.size() > 1)
+        runs.erase(runs.begin());
+    std::sort(runs.begin(), runs.end());
+    return runs.empty() ? 0 : runs[runs.size() / 2];
+}
 
 QByteArray storedImage(int plan)
 {
@@ -133,22 +162,23 @@ int main(int argc, char **argv)
     // The reference: plain zlib on the same bitmap.
     const QByteArray bmp = PlanImage::toBmp(img);
     QByteArray zblob;
-    const double tZDeflate = medianOf(repeats, [&] {
+    std::vector<double> cZDeflate, cZInflate, cEncode, cDecode;
+    const double tZDeflate = medianOf(repeats, countingProcessor(cZDeflate, [&] {
         uLongf size = compressBound(uLong(bmp.size()));
         zblob = QByteArray(qsizetype(size), Qt::Uninitialized);
         compress2(reinterpret_cast<Bytef *>(zblob.data()), &size, reinterpret_cast<const Bytef *>(bmp.constData()),
                   uLong(bmp.size()), 6);
         zblob.truncate(qsizetype(size));
-    });
+    }));
     const QByteArray blob = PlanImage::encode(img);
     std::vector<char> out(size_t(bmp.size()));
     bool zOk = true;
-    const double tZInflate = medianOf(repeats, [&] {
+    const double tZInflate = medianOf(repeats, countingProcessor(cZInflate, [&] {
         uLongf size = uLongf(out.size());
         zOk = uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
                          reinterpret_cast<const Bytef *>(blob.constData()), uLong(blob.size())) == Z_OK &&
               size == out.size();
-    });
+    }));
     libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
     const double tRawInflate = medianOf(repeats, [&] {
         libdeflate_zlib_decompress(inflater, blob.constData(), size_t(blob.size()), out.data(), out.size(), nullptr);
@@ -166,7 +196,7 @@ int main(int argc, char **argv)
 
     // Import: load the file, show it, compress and insert it, its section; each round a new plan.
     const double tLoad = medianOf(repeats, [&] { PlanImage::loadImageFile(png); });
-    const double tEncode = medianOf(repeats, [&] { PlanImage::encode(img); });
+    const double tEncode = medianOf(repeats, countingProcessor(cEncode, [&] { PlanImage::encode(img); }));
     int plan = 0;
     const double tImport = medianOf(
         repeats, [&] { plans.importImageFile(png); }, [&] { prompts.input(QStringLiteral("Ground floor")); });
@@ -178,7 +208,7 @@ int main(int argc, char **argv)
     // Open: read the blob, inflate it into place, show it, open the section.
     const double tRead = medianOf(repeats, [&] { dm.readPlanImage(plan); });
     const QByteArray stored = dm.readPlanImage(plan);
-    const double tDecode = medianOf(repeats, [&] { PlanImage::decode(stored); });
+    const double tDecode = medianOf(repeats, countingProcessor(cDecode, [&] { PlanImage::decode(stored); }));
     const double tOpen = medianOf(
         repeats, [&] { plans.OpenPlan(plan); }, [&] { w.CloseDetailSavePlan(); });
     const bool shown = view->image() == img;
@@ -257,6 +287,13 @@ int main(int argc, char **argv)
                 peak / imageBytes, imageBytes / 1e6);
     std::printf("  %-52s %6.3f s  %5.2fx zlib inflate (%.3f s); libdeflate alone %.2fx\n",
                 "Open the plan (read, inflate, show)", tOpen, tOpen / tZInflate, tZInflate, tRawInflate / tZInflate);
+    const double pZDeflate = medianProcessor(cZDeflate), pZInflate = medianProcessor(cZInflate);
+    const double pEncode = medianProcessor(cEncode), pDecode = medianProcessor(cDecode);
+    std::printf("\nProcessor time of all threads (what the figures above come to when no core is free):\n");
+    std::printf("  %-52s %6.3f s  %5.2fx zlib deflate 6's (%.3f s)\n", "Compressing the plan", pEncode,
+                pEncode / pZDeflate, pZDeflate);
+    std::printf("  %-52s %6.3f s  %5.2fx zlib inflate's (%.3f s)\n", "Decoding the plan", pDecode, pDecode / pZInflate,
+                pZInflate);
 
     const bool ok = zOk && imported && shown && kept && turned && peak > 0 && prompts.unexpected.isEmpty();
     std::printf("\nChecks: zlib inflates the blob: %s; imported image stored exactly: %s; opened image shown: %s; "
