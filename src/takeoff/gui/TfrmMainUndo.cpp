@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -107,9 +108,14 @@ void TfrmMain::wireUndo()
     }
     connect(view, &PlanView::viewTransformChanged, this, [this] { refreshPreview(); });
     // The Default Settings window may have turned the preview off or on.
-    connect(a.acDefaultSettings, &QAction::triggered, this, [this] {
-        FShowMeasurePreview = previewSetting(FFolders.ProgramIni);
-        refreshPreview();
+    const std::function<void()> defaults = FCommands.value(a.acDefaultSettings);
+    setCommand(a.acDefaultSettings, [this, defaults] {
+        const auto reread = qScopeGuard([this] {
+            FShowMeasurePreview = previewSetting(FFolders.ProgramIni);
+            refreshPreview();
+        });
+        if (defaults)
+            defaults();
     });
     refreshUndoActions();
 }

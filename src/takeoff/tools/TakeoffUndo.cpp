@@ -37,21 +37,70 @@ QList<QSqlRecord> rowsOf(const QString &sql, const QVariantMap &params)
     return out;
 }
 
-QList<int> idsOf(const QList<QSqlRecord> &rows)
-{
-    QList<int> ids;
-    for (const QSqlRecord &r : rows)
-        ids << r.value(QStringLiteral("ID")).toInt();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 // Decimal columns go back as exact text, never through a double.
 bool isDecimalColumn(const QString &name)
 {
     static const QStringList decimals{QStringLiteral("QTY"), QStringLiteral("COST"), QStringLiteral("FIT"),
                                       QStringLiteral("PLANQTY")};
     return decimals.contains(name.toUpper());
+}
+
+// Two reads of one row hold the same values. ITEMNO is left out: it is only the order a seat
+// shows its items in, and every seat opening the section numbers them again.
+bool sameRow(const QSqlRecord &a, const QSqlRecord &b)
+{
+    if (a.count() != b.count())
+        return false;
+    for (int i = 0; i < a.count(); ++i) {
+        const QString name = a.fieldName(i);
+        if (name.compare(QLatin1String("ITEMNO"), Qt::CaseInsensitive) == 0)
+            continue;
+        const int j = b.indexOf(name);
+        if (j < 0)
+            return false;
+        const QVariant x = a.value(i), y = b.value(j);
+        if (x.isNull() || y.isNull()) {
+            if (x.isNull() != y.isNull())
+                return false;
+        } else if (isDecimalColumn(name) ? Decimal::fromVariant(x) != Decimal::fromVariant(y) : x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameRows(QList<QSqlRecord> a, QList<QSqlRecord> b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto byId = [](const QSqlRecord &x, const QSqlRecord &y) {
+        return x.value(QStringLiteral("ID")).toInt() < y.value(QStringLiteral("ID")).toInt();
+    };
+    std::sort(a.begin(), a.end(), byId);
+    std::sort(b.begin(), b.end(), byId);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameRow(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
+// The object is still exactly as this seat left it: the same rows with the same values (a
+// segment, a kit row or a quantity another seat wrote since tells otherwise), and no area of
+// it has a cut-out taken from it, which would be left without its area.
+bool stillAsLeft(const TObjectRows &now, const TObjectRows &then)
+{
+    if (now.items.isEmpty() || !sameRows(now.items, then.items) || !sameRows(now.groups, then.groups) ||
+        !sameRows(now.kits, then.kits))
+        return false;
+    for (const QSqlRecord &g : then.groups) {
+        if (g.value(QStringLiteral("SHAPETYPE")).toInt() != 2 || g.value(QStringLiteral("ISREMOVEDAREA")).toInt() == 1)
+            continue;
+        if (Db::scalar(QStringLiteral("Select Count(*) From PlanItemGroup Where IsRemovedArea = 1 And ParentID = :ID"),
+                       {{QStringLiteral("ID"), g.value(QStringLiteral("ID"))}})
+                .toInt() > 0)
+            return false;
+    }
+    return true;
 }
 
 // Writes a row back as it was read, its ID included. Table and column names are the database's
@@ -71,6 +120,17 @@ void insertRow(const QString &table, const QSqlRecord &r)
     Db::exec(QStringLiteral("Insert Into %1 (%2) Values (%3)")
                  .arg(table, columns.join(QLatin1String(", ")), params.join(QLatin1String(", "))),
              values);
+}
+
+// The area a cut-out among the objects was cut from (0 for none): an undo or redo that takes
+// from it or gives back to it locks its row first, as the user's own cut-out and delete do.
+int cutOutParentOf(const QList<TObjectRows> &all)
+{
+    for (const TObjectRows &rows : all)
+        for (const QSqlRecord &g : rows.groups)
+            if (g.value(QStringLiteral("ISREMOVEDAREA")).toInt() == 1)
+                return g.value(QStringLiteral("PARENTID")).toInt();
+    return 0;
 }
 
 class TObjectCommand final : public QUndoCommand
@@ -116,7 +176,7 @@ private:
         try {
             perform(undoing);
         } catch (const TChangedElsewhere &) {
-            prompts().information(TTakeoffUndo::changedElsewhereText(text()));
+            prompts().information(TTakeoffUndo::changedElsewhereText(text(), !undoing));
         } catch (const AppError &e) {
             prompts().error(e.message());
         }
@@ -197,10 +257,10 @@ TTakeoffUndo::TTakeoffUndo(TMeasureHost &host) : m_host(host) {}
 
 TTakeoffUndo::~TTakeoffUndo() = default;
 
-QString TTakeoffUndo::changedElsewhereText(const QString &caption)
+QString TTakeoffUndo::changedElsewhereText(const QString &caption, bool redoing)
 {
-    return QStringLiteral("\"") + caption +
-           QStringLiteral("\" was changed on another seat since, so it is left as it is and not undone.");
+    return QStringLiteral("\"") + caption + QStringLiteral("\" was changed on another seat since, so it is left as it is and not ") +
+           (redoing ? QStringLiteral("redone.") : QStringLiteral("undone."));
 }
 
 void TTakeoffUndo::syncScope()
@@ -303,7 +363,7 @@ bool TTakeoffUndo::redo()
         cmd->skipNext();
         done = true;
     } catch (const TChangedElsewhere &) {
-        prompts().information(changedElsewhereText(cmd->text()));
+        prompts().information(changedElsewhereText(cmd->text(), true));
         cmd->setObsolete(true);
     } catch (const AppError &e) {
         prompts().error(e.message());
@@ -328,13 +388,11 @@ void TTakeoffUndo::removeObjects(const QList<TObjectRows> &all)
         for (const TObjectRows &rows : all) {
             // Only what this seat stored, exactly: another seat's segment of the same number, or
             // an object changed meanwhile, stays.
-            const TObjectRows now = TObjectRows::read(plan, rows.number, rows.multiLine);
-            if (now.items.isEmpty() || idsOf(now.items) != idsOf(rows.items) ||
-                idsOf(now.groups) != idsOf(rows.groups) || idsOf(now.kits) != idsOf(rows.kits))
+            if (!stillAsLeft(TObjectRows::read(plan, rows.number, rows.multiLine), rows))
                 throw TChangedElsewhere();
             plan.DeleteTakeoffObject(rows.number, rows.multiLine);
         }
-    });
+    }, cutOutParentOf(all));
     objects.BeginUpdate();
     for (const TObjectRows &rows : all) {
         for (const QSqlRecord &r : rows.items) {
@@ -374,17 +432,18 @@ void TTakeoffUndo::restoreObjects(const QList<TObjectRows> &all)
                 if (g.value(QStringLiteral("ISREMOVEDAREA")).toInt() != 1)
                     continue;
                 const int parent = g.value(QStringLiteral("PARENTID")).toInt();
-                const QVariant parentQty = Db::scalar(QStringLiteral("Select Qty From PlanItemGroup Where ID = :ID"),
-                                                      {{QStringLiteral("ID"), parent}});
-                if (!parentQty.isValid())
-                    continue;
+                // Its area went meanwhile: a cut-out of nothing is not put back.
+                if (!Db::scalar(QStringLiteral("Select ID From PlanItemGroup Where ID = :ID"),
+                                {{QStringLiteral("ID"), parent}})
+                         .isValid())
+                    throw TChangedElsewhere();
+                // Taken off what the area holds now: another seat may have cut from it too.
                 const Decimal cut = Decimal::fromVariant(g.value(QStringLiteral("QTY")));
-                Db::exec(QStringLiteral("Update PlanItemGroup Set Qty = :Qty Where ID = :ID"),
-                         {{QStringLiteral("Qty"), (Decimal::fromVariant(parentQty) - cut).toVariant()},
-                          {QStringLiteral("ID"), parent}});
+                if (!cut.isZero())
+                    plan.AdjustGroupQty(parent, -cut);
             }
         }
-    });
+    }, cutOutParentOf(all));
     for (Dataset *ds : {&plan.qryDetail, &plan.qryItemGroup, &plan.qryDetailAss})
         if (ds->isOpen())
             ds->refresh();

@@ -79,8 +79,9 @@ public:
     void removeObjects(const QList<TObjectRows> &all);
     void restoreObjects(const QList<TObjectRows> &all);
 
-    // The message when an object is not as this seat left it.
-    static QString changedElsewhereText(const QString &caption);
+    // The message when an object is not as this seat left it ("... not undone." or "... not
+    // redone.").
+    static QString changedElsewhereText(const QString &caption, bool redoing = false);
 
     // Called after every change the stack makes (the window refreshes its actions).
     std::function<void()> changed;

@@ -117,7 +117,19 @@ QSize PlanView::contentSize() const
 void PlanView::updateScrollBars()
 {
     const QSize content = contentSize();
-    const QSize vp = viewport()->size();
+    // The view's room as it will be once the bars needed are shown, not as the bars shown now
+    // leave it: bars left from a larger zoom would otherwise keep each other for a plan that
+    // fits without them.
+    const QSize full = maximumViewportSize();
+    bool needH = content.width() > full.width();
+    bool needV = content.height() > full.height();
+    const int hBar = horizontalScrollBar()->sizeHint().height();
+    const int vBar = verticalScrollBar()->sizeHint().width();
+    if (needH && !needV)
+        needV = content.height() > full.height() - hBar;
+    if (needV && !needH)
+        needH = content.width() > full.width() - vBar;
+    const QSize vp(full.width() - (needV ? vBar : 0), full.height() - (needH ? hBar : 0));
     horizontalScrollBar()->setRange(0, std::max(0, content.width() - vp.width()));
     verticalScrollBar()->setRange(0, std::max(0, content.height() - vp.height()));
     horizontalScrollBar()->setPageStep(std::max(1, vp.width()));

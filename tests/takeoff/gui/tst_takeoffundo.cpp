@@ -1,9 +1,12 @@
+#include "CatalogueItemPicker.h"
 #include "DataModuleConnection.h"
 #include "Db.h"
 #include "Measuring.h"
 #include "PlanView.h"
 #include "Ribbon.h"
 #include "ScriptedPrompts.h"
+#include "TAssemblyDatabasePage.h"
+#include "TTakeoffCatalogue.h"
 #include "TakeoffUndo.h"
 #include "TdmPlan.h"
 #include "TestDatabase.h"
@@ -94,6 +97,8 @@ private slots:
     void undoRedoGiveBackTheRows_data();
     void undoRedoGiveBackTheRows();
     void undoOfACutOutGivesTheAreaBack();
+    void kitRowsGoAndComeBackWithTheirItem_data();
+    void kitRowsGoAndComeBackWithTheirItem();
     void backspaceTakesBackPoints_data();
     void backspaceTakesBackPoints();
     void escapeEndsTheObject();
@@ -524,6 +529,90 @@ void TestTakeoffUndo::undoOfACutOutGivesTheAreaBack()
     QCOMPARE(tableRows(QStringLiteral("PlanItemGroup")), QStringList());
     redo();
     QCOMPARE(takeoffState(), before);
+}
+
+void TestTakeoffUndo::kitRowsGoAndComeBackWithTheirItem_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("path") << "path";
+    QTest::newRow("area") << "area";
+    QTest::newRow("delete of a path from the grid") << "delete";
+}
+
+// A measurement tied to an assembly: its undo takes away exactly its item, group and kit rows
+// and its redo writes back those very rows, while another kit item stays as it was.
+void TestTakeoffUndo::kitRowsGoAndComeBackWithTheirItem()
+{
+    QFETCH(QString, action);
+    for (const char *t : {"ASSDETAIL", "ASS", "PART"})
+        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    Db::exec(QStringLiteral("Delete From MAN Where Code = 100"));
+    Db::exec(QStringLiteral("Insert Into MAN (CODE, DESCRIPTION, SHORTDESC) Values (100, 'Acme', 'ACME')"));
+    for (const auto &[un, tom] : {std::pair{"K1", "Each"}, std::pair{"K2", "Metre"}, std::pair{"K3", "Pack"}})
+        Db::exec(QStringLiteral("Insert Into PART (UN, CATALOGUE, MANDESC, DESCRIPTION, NET2, FIT1, TOM, "
+                                "MANUFACTURER, RANGE, MAINTAINED) Values (:UN, :UN, 'ACME', 'Part', 2, 0.5, :TOM, "
+                                "100, 1, 0)"),
+                 {{QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("TOM"), QString::fromLatin1(tom)}});
+    Db::exec(QStringLiteral("Insert Into ASS (NAME, UOM) Values ('Socket kit', 'Each')"));
+    const int kit = Db::scalar(QStringLiteral("Select ID From ASS")).toInt();
+    for (const auto &[un, qty] : {std::pair{"K1", "2"}, std::pair{"K2", "3.125"}, std::pair{"K3", "1"}})
+        Db::exec(QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
+                                ":UN, :Q, 0.25, 0, 0, 1)"),
+                 {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(un)},
+                  {QStringLiteral("Q"), QString::fromLatin1(qty)}});
+    openWindow();
+    m_w->controls().cbDbItem->click(); // the assembly's name and kit rows
+    QVERIFY(m_w->controls().cbDbItem->isChecked());
+    m_w->catalogue()->assemblyPage()->Search();
+    QVERIFY(m_w->catalogue()->picker().pickAssembly());
+    const TfrmMain::TControls &c = m_w->controls();
+    c.edDrop->setText(QStringLiteral("1.75"));
+
+    // A kit drop measured before, which no undo may touch.
+    chooseTool(c.rbDrop);
+    click(QPoint(600, 500));
+    const QList<QPoint> corners{QPoint(100, 100), QPoint(307, 131), QPoint(330, 290), QPoint(120, 280)};
+    if (action == QLatin1String("delete")) {
+        chooseTool(c.rbPath);
+        for (const QPoint &p : corners)
+            click(p);
+        chooseTool(c.rbOff);
+    }
+    const QStringList before = takeoffState();
+    const QStringList kitsBefore = tableRows(QStringLiteral("PlanAss"));
+    QVERIFY(!kitsBefore.isEmpty());
+
+    if (action == QLatin1String("drop")) {
+        click(QPoint(200, 200));
+    } else if (action == QLatin1String("path") || action == QLatin1String("area")) {
+        chooseTool(action == QLatin1String("path") ? c.rbPath : c.rbArea);
+        for (const QPoint &p : corners)
+            click(p);
+        chooseTool(c.rbOff);
+    } else {
+        QVERIFY(m_w->dmPlan()->qryItemGroup.locate(QStringLiteral("SHAPETYPE"), 1));
+        m_w->runCommand(m_w->actions().miDeleteItem);
+    }
+    const QStringList after = takeoffState();
+    const QStringList kitsAfter = tableRows(QStringLiteral("PlanAss"));
+    QVERIFY(kitsAfter != kitsBefore);
+    // Every segment of a path or area carries the kit's components (K1, K2 and K3 each).
+    const int segments = action == QLatin1String("drop") ? 1 : action == QLatin1String("path") ? 3 : 4;
+    QCOMPARE(std::abs(kitsAfter.size() - kitsBefore.size()), 3 * (action == QLatin1String("delete") ? 3 : segments));
+    QVERIFY2(m_w->actions().acUndo->text().contains(QStringLiteral("Socket kit")),
+             qPrintable(m_w->actions().acUndo->text()));
+
+    for (int round = 0; round < 2; ++round) {
+        undo();
+        QCOMPARE(tableRows(QStringLiteral("PlanAss")), kitsBefore);
+        QCOMPARE(takeoffState(), before);
+        QCOMPARE(m_w->dmPlan()->qryDetailAss.recordCount(), int(kitsBefore.size()));
+        redo();
+        QCOMPARE(tableRows(QStringLiteral("PlanAss")), kitsAfter);
+        QCOMPARE(takeoffState(), after);
+        QCOMPARE(m_w->dmPlan()->qryDetailAss.recordCount(), int(kitsAfter.size()));
+    }
 }
 
 // --- Keys while drawing -----------------------------------------------------------------------------
