@@ -32,6 +32,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void otherSeatsObjectsAppearAndGo();
+    void bothSeatsPlanSettingsKept_data();
+    void bothSeatsPlanSettingsKept();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -155,6 +157,94 @@ void TestSeatsWindow::otherSeatsObjectsAppearAndGo()
     other.write("quit\n");
     QVERIFY(other.waitForFinished(10000));
     w.measuring()->toolEntered();
+    QVERIFY2(m_prompts->messages().isEmpty(), qPrintable(m_prompts->messages().join('|')));
+}
+
+void TestSeatsWindow::bothSeatsPlanSettingsKept_data()
+{
+    // This window (seat A) and another seat's window in a process of its own (seat B) have the
+    // plan open; each may change something; B closes, then A, which read the plan before B's
+    // change. "calibrate": factors 2500/2400/2450 by hand; "zoom": 150 %; "dpi": 300.
+    QTest::addColumn<QString>("seatA");
+    QTest::addColumn<QString>("seatB");
+    QTest::addColumn<QString>("stored"); // CALIBRATED|X|Y|XY|SCREENSCALE|DPI after both closed
+    QTest::newRow("B calibrates, A only looks") << "" << "calibrate" << "1|2500.0000|2400.0000|2450.0000|100.00|96";
+    QTest::newRow("A zooms, B calibrates") << "zoom" << "calibrate" << "1|2500.0000|2400.0000|2450.0000|150.00|96";
+    QTest::newRow("A calibrates, B sets the resolution")
+        << "calibrate" << "dpi" << "1|2500.0000|2400.0000|2450.0000|100.00|300";
+}
+
+// After both seats closed the plan, its row holds the calibration that was made and every other
+// setting either seat changed, never a stale value the last seat to close had read.
+void TestSeatsWindow::bothSeatsPlanSettingsKept()
+{
+    QFETCH(QString, seatA);
+    QFETCH(QString, seatB);
+    QFETCH(QString, stored);
+    const QString project = QStringLiteral("CAL%1").arg(QTest::currentDataTag()).left(50);
+    QImage drawing(370, 230, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    int plan = 0;
+    try {
+        Db::writeStep([&] {
+            Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), project}});
+            plan = Db::scalar(QStringLiteral("Insert Into Plans (Project, Description, SectionID, ScreenScale, Dpi, "
+                                             "Calibrated, CalibrationFactorX, CalibrationFactorY, CalibrationFactorXY, "
+                                             "IMG) Values (:P, 'Shared', 0, 100, 96, 0, 0, 0, 0, :IMG) Returning ID"),
+                              {{QStringLiteral("P"), project}, {QStringLiteral("IMG"), PlanImage::encode(drawing)}})
+                       .toInt();
+            Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values (:P, :Plan, "
+                                    "'UnSpecified')"),
+                     {{QStringLiteral("P"), project}, {QStringLiteral("Plan"), plan}});
+        });
+    } catch (const AppError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+
+    TfrmMain a;
+    a.resize(1000, 700);
+    a.show();
+    a.OpenRecentProject(project);
+    QCOMPARE(a.dmPlan()->FPlanID, plan);
+
+    QProcess b;
+    b.setProcessChannelMode(QProcess::SeparateChannels);
+    b.start(QCoreApplication::applicationDirPath() + QStringLiteral("/window_seat_child"), {m_database, project});
+    QVERIFY(b.waitForStarted());
+    const auto reply = [&b]() -> QByteArray {
+        if (!QTest::qWaitFor([&] { return b.canReadLine() || b.state() != QProcess::Running; }, 30000) ||
+            !b.canReadLine())
+            return "ended: " + b.readAllStandardError();
+        return b.readLine().trimmed();
+    };
+    QCOMPARE(reply(), QByteArray("ready"));
+
+    if (seatA == QLatin1String("calibrate")) {
+        TPlanCalibration &cal = a.FCalibration;
+        cal.FCalibrationFactorX = 2500;
+        cal.FCalibrationFactorY = 2400;
+        cal.FCalibrationFactorXY = 2450;
+        cal.FCalibratedX = cal.FCalibratedY = cal.FUseCalibration = true;
+    } else if (seatA == QLatin1String("zoom")) {
+        a.controls().sbScale->setValue(150);
+    }
+    const QByteArray command = seatB == QLatin1String("calibrate") ? "calibrate 2500 2400 2450"
+                               : seatB == QLatin1String("zoom")    ? "zoom 150"
+                                                                   : "dpi 300";
+    b.write(command + '\n');
+    QCOMPARE(reply(), QByteArray("ok"));
+    b.write("close\n");
+    QCOMPARE(reply(), QByteArray("ok"));
+    a.CloseAllFiles();
+    b.write("quit\n");
+    QVERIFY(b.waitForFinished(10000));
+
+    QCOMPARE(Db::scalar(QStringLiteral("Select Calibrated || '|' || Coalesce(CalibrationFactorX, 0) || '|' || "
+                                       "Coalesce(CalibrationFactorY, 0) || '|' || Coalesce(CalibrationFactorXY, 0) || "
+                                       "'|' || ScreenScale || '|' || Dpi From Plans Where ID = :ID"),
+                        {{QStringLiteral("ID"), plan}})
+                 .toString(),
+             stored);
     QVERIFY2(m_prompts->messages().isEmpty(), qPrintable(m_prompts->messages().join('|')));
 }
 

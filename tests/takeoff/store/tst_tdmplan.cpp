@@ -1,6 +1,7 @@
 #include "DataModuleConnection.h"
 #include "Db.h"
 #include "ScriptedPrompts.h"
+#include "SectionWatch.h"
 #include "TdmPlan.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -30,6 +31,7 @@ private slots:
     void deleteProjectLeavesNothing();
     void openingFailureShowsItsText();
     void quantitiesShowThreeDecimals();
+    void embeddedSeatListensToNothing();
 
 private:
     int addPlan(const QString &project, const QString &name);
@@ -307,6 +309,25 @@ void TestTdmPlan::quantitiesShowThreeDecimals()
     Dataset &g = m_plan->qryItemGroup;
     QCOMPARE(g.data(g.index(0, g.columnOfField("QTY"))).toString(), QStringLiteral("12.500"));
     QCOMPARE(g.data(g.index(0, g.columnOfField("COST"))).toString(), QStringLiteral("1.500"));
+}
+
+// The embedded engine (one seat) delivers no events: the watch stays idle, subscribes to
+// nothing, and the section is never read again on its account.
+void TestTdmPlan::embeddedSeatListensToNothing()
+{
+    const int plan = addPlan("P1", "Roof");
+    const int section = addSection("P1", plan, "UnSpecified");
+    open("P1", plan, section);
+    QVERIFY(!TSectionWatch::available());
+    TSectionWatch watch(*m_plan);
+    int told = 0;
+    connect(&watch, &TSectionWatch::changedElsewhere, this, [&] { ++told; });
+    watch.watch(section);
+    QCOMPARE(watch.sectionId(), 0);
+    addObject(1, 7, "3.5");
+    QTest::qWait(300);
+    QVERIFY(!watch.check());
+    QCOMPARE(told, 0);
 }
 
 QTEST_GUILESS_MAIN(TestTdmPlan)
