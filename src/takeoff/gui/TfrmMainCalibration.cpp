@@ -283,6 +283,8 @@ double TfrmMain::Calibrate(double pixels)
     const auto taken = [this] {
         m_calibrationAsking = false;
         m_calibrationRunTaken = true;
+        // The run is over: the boxes that follow must not show it as a line being measured.
+        FMeasuring->FDrawing = false;
         refreshCalibrationRun();
         showCalibrationStep();
     };

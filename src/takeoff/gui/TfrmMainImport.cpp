@@ -152,7 +152,8 @@ bool TPlanCommands::importImageFile(const QString &file)
             FMain.statusBar()->showMessage(
                 QStringLiteral("Size %1 at %2 dpi taken from the PDF page: choose the drawing's Scale to measure")
                     .arg(drawingSizeText(sheet))
-                    .arg(cal.FDpi));
+                    .arg(cal.FDpi),
+                30000);
         }
     }
 

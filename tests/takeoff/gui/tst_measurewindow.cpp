@@ -409,7 +409,19 @@ void TestMeasureWindow::calibrationOfBothAxes()
     m_prompts->input(QStringLiteral("10")).answer(Prompts::Answer::Yes);
     drag(QPoint(100, 200), QPoint(600, 200));
     m_prompts->input(QStringLiteral("10")).answer(Prompts::Answer::Yes);
-    drag(QPoint(700, 50), QPoint(700, 530)); // 480 view pixels: Y = 2400
+    // Once answered, the run is not shown as a line being measured behind the boxes that follow.
+    QStringList previewBehind;
+    m_prompts->onShow = [&](const ScriptedPrompts::Shown &s) {
+        previewBehind << s.what + (m_w->measuring()->preview().visible ? QStringLiteral(": preview")
+                                                                       : QStringLiteral(": none"));
+    };
+    press(QPoint(700, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(700, 530), m_w->pages().planView->viewport()->mapToGlobal(QPointF(700, 530)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_w->pages().planView->viewport(), &move);
+    release(QPoint(700, 530)); // 480 view pixels: Y = 2400
+    m_prompts->onShow = nullptr;
+    QCOMPARE(previewBehind, (QStringList{"input: none", "message: none", "message: none"}));
     const QString warning = QStringLiteral(
         "There is a differential of 4.17% between the X and Y scale results. This is greater than the 2% Tolerance "
         "set in your Defaults.\r\rIf this differential is significant, then it would indicate that the proportions "
