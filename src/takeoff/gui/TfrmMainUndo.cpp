@@ -33,9 +33,11 @@ template <class Step> void handled(Step &&step)
     }
 }
 
-bool previewSetting(const QString &ini)
+// Read from the settings file the Default Settings window writes it to. The window is wired
+// before its folders are set, so it is not taken from them.
+bool previewSetting()
 {
-    return IniFile(ini).readString(QStringLiteral("Default"), QStringLiteral("ShowMeasurePreview"),
+    return IniFile(GetFolders().ProgramIni).readString(QStringLiteral("Default"), QStringLiteral("ShowMeasurePreview"),
                                    QStringLiteral("True")) != QLatin1String("False");
 }
 
@@ -77,7 +79,7 @@ void TfrmMain::wireUndo()
     });
 
     // The preview follows the mouse and every step of the measure.
-    FShowMeasurePreview = previewSetting(FFolders.ProgramIni);
+    FShowMeasurePreview = previewSetting();
     view->setPreview([this](QPainter &painter, const QRect &exposed) {
         if (!FShowMeasurePreview || !FMeasuring->cursor())
             return;
@@ -111,7 +113,7 @@ void TfrmMain::wireUndo()
     const std::function<void()> defaults = FCommands.value(a.acDefaultSettings);
     setCommand(a.acDefaultSettings, [this, defaults] {
         const auto reread = qScopeGuard([this] {
-            FShowMeasurePreview = previewSetting(FFolders.ProgramIni);
+            FShowMeasurePreview = previewSetting();
             refreshPreview();
         });
         if (defaults)

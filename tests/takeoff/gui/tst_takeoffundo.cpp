@@ -11,13 +11,16 @@
 #include "TdmPlan.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TfrmDefault.h"
 #include "TfrmMain.h"
 #include "DbLookupCombo.h"
+#include "IniFile.h"
 #include "TPlanCommands.h"
 #include "VexaEditNum.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -94,6 +97,7 @@ private slots:
     void previewFigureIsTheStoredQuantity_data();
     void previewFigureIsTheStoredQuantity();
     void previewSegmentIsTheStoredSegment();
+    void previewTurnedOffInDefaultSettings();
     void undoRedoGiveBackTheRows_data();
     void undoRedoGiveBackTheRows();
     void undoOfACutOutGivesTheAreaBack();
@@ -393,6 +397,59 @@ void TestTakeoffUndo::previewSegmentIsTheStoredSegment()
     m_w->FShowMeasurePreview = false;
     m_w->refreshPreview();
     QVERIFY(m_w->statusBar()->currentMessage().isEmpty());
+}
+
+// The Default Settings window turns the preview off and on again for the window measuring,
+// at once and for the next start.
+void TestTakeoffUndo::previewTurnedOffInDefaultSettings()
+{
+    IniFile(GetFolders().ProgramIni).eraseSection(QStringLiteral("Default"));
+    openWindow();
+    m_w->defaultsDialog = [](QWidget *parent) {
+        TfrmDefault dlg(parent);
+        dlg.show();
+        QTest::mouseClick(dlg.cbShowMeasurePreview, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        dlg.btnOK->click();
+    };
+    const TfrmMain::TControls &c = m_w->controls();
+    c.edLineFill->setText(QStringLiteral("5"));
+    chooseTool(c.rbPath);
+    click(QPoint(100, 100));
+    // Along the segment to the cursor, half way: the item's colour while previewed, the plan's
+    // white without.
+    const QPoint cursor(400, 300), halfway(250, 200);
+    const auto drawnHalfway = [&] {
+        move(cursor);
+        QApplication::processEvents();
+        return viewport()->grab().toImage().pixelColor(halfway) != QColor(Qt::white);
+    };
+    QVERIFY(drawnHalfway());
+    QVERIFY(!m_w->statusBar()->currentMessage().isEmpty());
+
+    m_w->runCommand(m_w->actions().acDefaultSettings);
+    QCOMPARE(IniFile(GetFolders().ProgramIni).readString(QStringLiteral("Default"), QStringLiteral("ShowMeasurePreview")),
+             QStringLiteral("False"));
+    QVERIFY(!drawnHalfway());
+    QVERIFY(m_w->statusBar()->currentMessage().isEmpty());
+    // The path itself goes on as before.
+    click(cursor);
+    QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From PlanItem")).toInt(), 1);
+    // A window started now has it off too.
+    m_w.reset();
+    openWindow();
+    chooseTool(m_w->controls().rbPath);
+    click(QPoint(100, 100));
+    QVERIFY(!drawnHalfway());
+
+    m_w->defaultsDialog = [](QWidget *parent) {
+        TfrmDefault dlg(parent);
+        dlg.show();
+        QTest::mouseClick(dlg.cbShowMeasurePreview, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        dlg.btnOK->click();
+    };
+    m_w->runCommand(m_w->actions().acDefaultSettings);
+    QVERIFY(drawnHalfway());
+    IniFile(GetFolders().ProgramIni).eraseSection(QStringLiteral("Default"));
 }
 
 // --- Undo and redo ----------------------------------------------------------------------------------
