@@ -63,6 +63,9 @@ public:
     void RenamePlan();
     void DeletePlan();
     void dbluSectionCloseUp();
+    // The section the next opened plan starts on when it has it (the one last used); 0 for
+    // its first section.
+    void preferSection(int sectionId) { m_preferredSection = sectionId; }
     // A new section of the current plan; an empty name asks for one. It becomes current.
     void AddNewSection(const QString &name);
     void DeleteSection();
@@ -122,4 +125,5 @@ private:
     enum class PageAnswer { Named, Skipped, Stopped };
     PageAnswer m_pageAnswer = PageAnswer::Named;
     bool m_pagesNamed = false;
+    int m_preferredSection = 0;
 };

@@ -40,6 +40,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     createActions();
     createRibbon();
     createPages();
+    createStartScreen();
     bindDataModule();
     statusBar();
 
@@ -74,6 +75,7 @@ void TfrmMain::FormCreate()
     FRemoveArea_ParentID = 0;
     FRemoveArea_ParentQty = Decimal();
     FFolders = GetFolders();
+    FViewMemoryFile = DefaultViewMemoryFile();
     FAutoSearch = true;
     // 2. JPEG, PNG and GIF plans are read by Qt's own image plug-ins: nothing to register.
     // 3. Help pages are found in ProgDir/Help when asked for.
@@ -134,6 +136,7 @@ void TfrmMain::FormCreate()
     } else {
         statusBar()->showMessage(QStringLiteral("Not connected to a database"));
     }
+    ShowProjectState();
 }
 
 void TfrmMain::Chk_SQL_Version()

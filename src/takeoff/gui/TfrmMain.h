@@ -5,6 +5,7 @@
 #include "Initialise.h"
 #include "PlanScales.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QLineF>
 #include <QMainWindow>
@@ -32,6 +33,7 @@ class QPainter;
 class QRadioButton;
 class QSpinBox;
 class QSplitter;
+class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class RecordNavigator;
@@ -262,6 +264,31 @@ public:
     void LoadRecentFiles();
     const QStringList &recentProjects() const { return FRecentProjects; }
     void OpenRecentProject(const QString &project);
+    // The recent projects with what the start screen shows of them, most recent first.
+    struct TRecentProject {
+        QString project;
+        QString client;
+        QString site;
+        QDateTime lastOpened;
+    };
+    const QList<TRecentProject> &recentProjectDetails() const { return FRecentDetails; }
+    // Opens a project chosen from a recent list (TfrmMainStart.cpp); one no longer in the
+    // database is said so and taken off the lists, and the open project stays.
+    void OpenRecentChecked(const QString &project);
+    // What the Plan page shows while no project is open: New, Open and the recent projects.
+    QWidget *startScreen() const;
+    // The window title (project code and client) and the Plan page follow the open project.
+    void ShowProjectState();
+    // This user's last plan and section of each project, kept per database in a file of the
+    // user's own (FViewMemoryFile, DefaultViewMemoryFile at creation; empty keeps nothing).
+    struct TProjectView {
+        int planId = 0;
+        int sectionId = 0;
+    };
+    QString FViewMemoryFile;
+    static QString DefaultViewMemoryFile();
+    TProjectView RecalledProjectView(const QString &project) const;
+    void RememberProjectView();
     void NewProject();
     void OpenProject();
     void DefaultSettings();
@@ -361,6 +388,15 @@ private:
     HelpWindow *helpWindow();
     void pageChanged();
     void openChosenProject(const std::function<std::optional<QString>(QWidget *)> &dialog, QAction *command);
+    // The start screen, the title and the view memory (TfrmMainStart.cpp).
+    void createStartScreen();
+    void ShowRecentOnStartScreen();
+    bool projectExists(const QString &project) const;
+    // OpenFiles on the plan and section this user had last in the project.
+    void OpenProjectWhereLeft();
+    QStackedWidget *FPlanStack = nullptr;
+    QWidget *FStartScreen = nullptr;
+    QList<TRecentProject> FRecentDetails;
     void createCatalogue(); // TfrmMainCatalogue.cpp
     void wireMeasuring();   // TfrmMainMeasure.cpp
     void wireCalibration(); // TfrmMainCalibration.cpp

@@ -30,6 +30,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -358,6 +359,9 @@ void TPlanCommands::DeletePlan()
 void TPlanCommands::chooseCurrentSection()
 {
     Dataset &sections = dm().qrySection;
+    // The section asked for, when this plan has it; otherwise the current row (the first).
+    if (const int wanted = std::exchange(m_preferredSection, 0); wanted > 0 && sections.isOpen())
+        sections.locate(QStringLiteral("ID"), wanted);
     FMain.controls().dbluSection->setKeyValue(
         sections.isOpen() && !sections.isEmpty() ? sections.value(QStringLiteral("ID")) : QVariant());
     dbluSectionCloseUp();
@@ -387,6 +391,7 @@ void TPlanCommands::openSection()
     CreatePlanObjects(d.FPlanID, d.FPlanSectionID);
     d.SelectPlanAss(d.FProject, d.FPlanID, d.FPlanSectionID);
     m_sectionWatch->watch(d.FPlanSectionID);
+    FMain.RememberProjectView();
 }
 
 void TPlanCommands::RefreshFromOtherSeats()

@@ -167,9 +167,11 @@ void TfrmMain::OpenFiles(int planId, bool openPlan)
             closeQuietly(*ds);
         FRibbon->setCurrentIndex(tabFile);
         DisableComponents();
+        ShowProjectState();
         return;
     }
     FRibbon->setCaption(QStringLiteral("Project: ") + dm.FProject);
+    ShowProjectState();
 }
 
 void TfrmMain::CloseAllFiles()
@@ -201,6 +203,7 @@ void TfrmMain::CloseAllFiles()
     ClearPlan();
     FreeComponents();
     DisableComponents();
+    ShowProjectState();
 }
 
 void TfrmMain::CloseDetailSavePlan()
@@ -249,9 +252,11 @@ void TfrmMain::openChosenProject(const std::function<std::optional<QString>(QWid
     dm.FPlanSectionID = 0;
     if (project && !project->isEmpty()) {
         dm.FProject = *project;
-        OpenFiles(-1, true);
+        OpenProjectWhereLeft();
     } else {
         dm.FProject.clear();
+        // The window may have deleted projects the recent lists still name.
+        LoadRecentFiles();
     }
 }
 
@@ -262,20 +267,26 @@ void TfrmMain::OpenRecentProject(const QString &project)
     dm.FPlanID = -1;
     dm.FPlanSectionID = 0;
     dm.FProject = project;
-    OpenFiles(-1, true);
+    OpenProjectWhereLeft();
 }
 
 void TfrmMain::LoadRecentFiles()
 {
     FRecentProjects.clear();
-    QSqlQuery q = Db::exec(QStringLiteral("Select Project From PlanHeader Order By LASTOPENED"));
+    FRecentDetails.clear();
+    QSqlQuery q = Db::exec(QStringLiteral("Select Project, Client, Site, LastOpened From PlanHeader Order By LASTOPENED"));
+    QHash<QString, TRecentProject> details;
     while (q.next()) {
         const QString name = q.value(0).toString();
         FRecentProjects.removeAll(name);
         FRecentProjects.prepend(name);
+        details.insert(name, {name, q.value(1).toString(), q.value(2).toString(), q.value(3).toDateTime()});
     }
     while (FRecentProjects.size() > kRecentProjects)
         FRecentProjects.removeLast();
+    for (const QString &name : std::as_const(FRecentProjects))
+        FRecentDetails.append(details.value(name));
+    ShowRecentOnStartScreen();
 
     QMenu *menu = FPages.miRecent;
     menu->clear();
@@ -283,13 +294,7 @@ void TfrmMain::LoadRecentFiles()
         QString caption = name;
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *entry = menu->addAction(caption);
-        connect(entry, &QAction::triggered, this, [this, name] {
-            try {
-                OpenRecentProject(name);
-            } catch (const AppError &e) {
-                prompts().error(e.message());
-            }
-        });
+        connect(entry, &QAction::triggered, this, [this, name] { OpenRecentChecked(name); });
     }
     menu->setEnabled(!FRecentProjects.isEmpty());
 }

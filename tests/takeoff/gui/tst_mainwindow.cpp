@@ -737,13 +737,16 @@ void tst_MainWindow::itemPanelWidth()
     QCOMPARE(TfrmMain::ItemPanelWidth(window, panel), expected);
 }
 
-// The rule runs whenever the window is resized.
+// The rule runs whenever the window is resized. (The panel shows with a project; the start
+// screen takes its place without one.)
 void tst_MainWindow::itemPanelFollowsTheWindow()
 {
     auto w = makeWindow();
     w->resize(1200, 700);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->OpenRecentProject(QStringLiteral("P1"));
+    QVERIFY(w->pages().pnlItems->isVisible());
     for (const auto &[width, expected] : {std::pair{900, 312}, std::pair{1000, 332}}) {
         w->setItemPanelWidth(250);
         w->resize(width, 700);
