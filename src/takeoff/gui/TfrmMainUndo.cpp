@@ -9,6 +9,7 @@
 #include "Measuring.h"
 #include "PlanView.h"
 #include "Prompts.h"
+#include "Ribbon.h"
 #include "TakeoffUndo.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace
 {
@@ -109,6 +111,13 @@ void TfrmMain::wireUndo()
         });
     }
     connect(view, &PlanView::viewTransformChanged, this, [this] { refreshPreview(); });
+    // The Undo and Redo buttons keep one width whatever their captions say, so the ribbon does
+    // not move under the mouse at every step; the captions are cut to two lines of it.
+    for (QToolButton *b : FRibbon->findChildren<QToolButton *>()) {
+        if (b->defaultAction() == a.acUndo || b->defaultAction() == a.acRedo) {
+            b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Undo Point of Area: Cable")) + 16);
+        }
+    }
     // The Default Settings window may have turned the preview off or on.
     const std::function<void()> defaults = FCommands.value(a.acDefaultSettings);
     setCommand(a.acDefaultSettings, [this, defaults] {
@@ -163,13 +172,25 @@ void TfrmMain::refreshUndoActions()
         redoText = stack.redoText();
     FActions.acUndo->setEnabled(open && !undoText.isEmpty());
     FActions.acRedo->setEnabled(open && !redoText.isEmpty());
-    // Long descriptions are cut short on the buttons and in the menu; the tip has them whole.
-    const auto caption = [](const QString &verb, const QString &what) {
+    // Long descriptions are cut short on the buttons and in the menu, to what two lines of the
+    // buttons hold; the tip has them whole.
+    const QToolButton *button = nullptr;
+    for (const QToolButton *b : FRibbon->findChildren<QToolButton *>())
+        if (b->defaultAction() == FActions.acUndo)
+            button = b;
+    const auto caption = [button](const QString &verb, const QString &what) {
         if (what.isEmpty())
             return verb;
         constexpr int kLongest = 40;
-        return verb + QLatin1Char(' ') +
-               (what.size() > kLongest ? what.left(kLongest - 3).trimmed() + QStringLiteral(" ...") : what);
+        QString text = verb + QLatin1Char(' ') +
+                       (what.size() > kLongest ? what.left(kLongest - 3).trimmed() + QStringLiteral(" ...") : what);
+        if (!button)
+            return text;
+        const QFontMetrics fm = button->fontMetrics();
+        const int room = 2 * (button->width() - 16) - fm.horizontalAdvance(QStringLiteral("MM"));
+        for (int keep = int(what.size()) - 1; keep > 3 && fm.horizontalAdvance(text) > room; --keep)
+            text = verb + QLatin1Char(' ') + what.left(keep).trimmed() + QStringLiteral(" ...");
+        return text;
     };
     FActions.acUndo->setText(caption(QStringLiteral("Undo"), undoText));
     FActions.acRedo->setText(caption(QStringLiteral("Redo"), redoText));

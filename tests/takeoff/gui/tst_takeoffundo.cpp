@@ -27,6 +27,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace
@@ -107,6 +108,7 @@ private slots:
     void backspaceTakesBackPoints();
     void escapeEndsTheObject();
     void stackBelongsToTheSection();
+    void undoButtonsKeepTheirPlace();
     void otherSeatsWorkIsNeverUndone_data();
     void otherSeatsWorkIsNeverUndone();
 
@@ -785,6 +787,43 @@ void TestTakeoffUndo::stackBelongsToTheSection()
     click(QPoint(300, 300));
     m_w->CloseAllFiles();
     QVERIFY(!m_w->actions().acUndo->isEnabled());
+}
+
+// The ribbon does not move under the mouse as the captions change, and a long description is
+// cut to what the button shows while its tip has it whole.
+void TestTakeoffUndo::undoButtonsKeepTheirPlace()
+{
+    openWindow();
+    QList<QToolButton *> buttons;
+    for (QToolButton *b : m_w->ribbon()->findChildren<QToolButton *>())
+        if (b->defaultAction() == m_w->actions().acUndo || b->defaultAction() == m_w->actions().acRedo)
+            buttons << b;
+    QCOMPARE(buttons.size(), 2);
+    const auto places = [&] {
+        QApplication::processEvents();
+        QList<QRect> out;
+        for (QToolButton *b : buttons)
+            out << QRect(b->mapTo(m_w.get(), QPoint()), b->size());
+        return out;
+    };
+    const QList<QRect> empty = places();
+    const TfrmMain::TControls &c = m_w->controls();
+    const QString longest = QStringLiteral("Cable tray, perforated, hot-dip galvanised, 300 mm wide with 50 mm side");
+    c.edDbItem->setText(longest);
+    chooseTool(c.rbPath);
+    click(QPoint(100, 100));
+    click(QPoint(300, 140));
+    QCOMPARE(places(), empty);
+    chooseTool(c.rbOff);
+    undo();
+    QCOMPARE(places(), empty);
+    const QAction *redoAction = m_w->actions().acRedo;
+    QVERIFY2(redoAction->text().endsWith(QStringLiteral(" ...")), qPrintable(redoAction->text()));
+    QCOMPARE(redoAction->toolTip(), QStringLiteral("Redo Path: ") + longest);
+    // Each line of the caption as the button wraps it fits the button.
+    QToolButton *redoButton = buttons.last()->defaultAction() == redoAction ? buttons.last() : buttons.first();
+    for (const QString &line : redoButton->text().split(QLatin1Char('\n')))
+        QVERIFY2(redoButton->fontMetrics().horizontalAdvance(line) <= redoButton->width(), qPrintable(line));
 }
 
 void TestTakeoffUndo::otherSeatsWorkIsNeverUndone_data()
