@@ -55,6 +55,7 @@ TMeasurePreview areaPreview(QPointF cursor)
     pv.segmentQty = Decimal::fromString(QStringLiteral("12.3456"));
     pv.objectQty = Decimal::fromString(QStringLiteral("4321.987"));
     pv.uom = QStringLiteral("Sq");
+    pv.lengthUnit = QStringLiteral("m");
     pv.bounds = pv.outline.boundingRect().toAlignedRect().adjusted(-5, -5, 5, 5);
     return pv;
 }

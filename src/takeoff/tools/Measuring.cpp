@@ -765,6 +765,17 @@ TMeasurePreview TMeasuring::preview(QPointF cursor) const
     pv.visible = true;
     pv.tool = kind;
     pv.uom = e.uom;
+    switch (cal.planUnit()) {
+    case TLengthUnit::Metre:
+        pv.lengthUnit = QStringLiteral("m");
+        break;
+    case TLengthUnit::Foot:
+        pv.lengthUnit = QStringLiteral("ft");
+        break;
+    case TLengthUnit::Unknown:
+        break;
+    }
+    pv.depth = e.depth;
     pv.pen = shapePen(e.pen.color(), penWidth);
     QRectF bounds(from, from);
 
@@ -798,6 +809,8 @@ TMeasurePreview TMeasuring::preview(QPointF cursor) const
         const TPlanPoint c = TPlanPoint::fromView(cursor, t);
         outline.append(TAreaCorner{qRound(c.zoomed.x()), qRound(c.zoomed.y()), c.zoomPercent});
         pv.objectQty = AreaQuantity(outline, cal, e.depth);
+        if (e.depth != 1)
+            pv.surface = AreaQuantity(outline, cal, 1);
         for (const TAreaCorner &corner : outline.corners())
             pv.outline << TPlanPoint{QPointF(corner.x, corner.y), corner.zoomPercent}.toView(t);
         bounds |= pv.outline.boundingRect();
@@ -827,16 +840,25 @@ QString TMeasurePreview::text() const
 {
     if (!visible)
         return QString();
-    const QString unit = uom.isEmpty() ? QString() : QLatin1Char(' ') + uom;
+    // Lengths and areas in the plan's unit; without one known, the item's unit as before.
+    const QString item = uom.isEmpty() ? QString() : QLatin1Char(' ') + uom;
+    const QString length = lengthUnit.isEmpty() ? QString() : QLatin1Char(' ') + lengthUnit;
+    const QString segment = QStringLiteral("Segment ") + segmentQty.toString(3) + length;
     switch (tool) {
     case TTool::Line:
-        return QStringLiteral("Line ") + objectQty.toString(3) + unit;
+        return QStringLiteral("Line ") + objectQty.toString(3) + (lengthUnit.isEmpty() ? item : length);
     case TTool::Path:
-        return QStringLiteral("Segment ") + segmentQty.toString(3) + QStringLiteral("  Path ") +
-               objectQty.toString(3) + unit;
-    case TTool::Area:
-        return QStringLiteral("Segment ") + segmentQty.toString(3) + QStringLiteral("  Area ") +
-               objectQty.toString(3) + unit;
+        return segment + QStringLiteral("  Path ") + objectQty.toString(3) + (lengthUnit.isEmpty() ? item : length);
+    case TTool::Area: {
+        if (lengthUnit.isEmpty())
+            return segment + QStringLiteral("  Area ") + objectQty.toString(3) + item;
+        const QString squared = QLatin1Char(' ') + lengthUnit + QChar(0x00B2);
+        if (depth == 1)
+            return segment + QStringLiteral("  Area ") + objectQty.toString(3) + squared;
+        return segment + QStringLiteral("  Area ") + objectQty.toString(3) + QStringLiteral(" (") +
+               surface.toString(3) + squared + QStringLiteral(" \u00D7 ") +
+               Decimal::fromDouble(depth).toString(3) + QLatin1Char(')');
+    }
     default:
         return QString();
     }

@@ -76,10 +76,14 @@ struct TMeasurePreview {
     QPen pen;
     Decimal segmentQty;           // this segment's quantity
     Decimal objectQty;            // line: the segment; path: stored segments and this; area: with the cursor as a corner
-    QString uom;
+    QString uom;                  // the item's unit, said when the plan's unit is not known
+    QString lengthUnit;           // the plan's unit of length ("m", "ft"), empty when not known
+    double depth = 1;             // an area's multiplier
+    Decimal surface;              // area: before the depth, when the depth is not 1
     QRect bounds;                 // everything the preview paints but its label, in view pixels
 
-    // "Segment 12.345  Path 45.678 Metre", as the status bar shows it.
+    // "Segment 12.345 m  Path 45.678 m", "Segment 3.000 m  Area 12.500 m²" (with a depth:
+    // "Area 18.750 (12.500 m² × 1.500)"), in the plan's unit; as the status bar shows it.
     QString text() const;
     // The running figure's box beside the cursor, in view pixels.
     QRect labelRect(const QFontMetrics &metrics, QPointF cursor) const;

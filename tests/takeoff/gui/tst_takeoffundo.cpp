@@ -98,6 +98,8 @@ private slots:
     void previewFigureIsTheStoredQuantity_data();
     void previewFigureIsTheStoredQuantity();
     void previewSegmentIsTheStoredSegment();
+    void previewSaysThePlansUnit_data();
+    void previewSaysThePlansUnit();
     void previewTurnedOffInDefaultSettings();
     void undoRedoGiveBackTheRows_data();
     void undoRedoGiveBackTheRows();
@@ -399,6 +401,55 @@ void TestTakeoffUndo::previewSegmentIsTheStoredSegment()
     m_w->FShowMeasurePreview = false;
     m_w->refreshPreview();
     QVERIFY(m_w->statusBar()->currentMessage().isEmpty());
+}
+
+void TestTakeoffUndo::previewSaysThePlansUnit_data()
+{
+    QTest::addColumn<int>("unit"); // TLengthUnit
+    QTest::addColumn<bool>("area");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("pattern"); // the status bar's text, figures as #
+    QTest::newRow("path in metres") << int(TLengthUnit::Metre) << false << "1"
+                                    << "Segment # m  Path # m";
+    QTest::newRow("path in feet") << int(TLengthUnit::Foot) << false << "1"
+                                  << "Segment # ft  Path # ft";
+    QTest::newRow("area in metres") << int(TLengthUnit::Metre) << true << "1"
+                                    << "Segment # m  Area # m\u00B2";
+    QTest::newRow("area with a depth") << int(TLengthUnit::Metre) << true << "1.5"
+                                       << "Segment # m  Area # (# m\u00B2 \u00D7 1.500)";
+    QTest::newRow("unit not known: the item's") << int(TLengthUnit::Unknown) << true << "1"
+                                                << "Segment #  Area # Each";
+}
+
+// The running figures say the plan's unit of length (the area its square, and the surface
+// beside the quantity when a depth multiplies it); the figure is the one stored.
+void TestTakeoffUndo::previewSaysThePlansUnit()
+{
+    QFETCH(int, unit);
+    QFETCH(bool, area);
+    QFETCH(QString, depth);
+    QFETCH(QString, pattern);
+    openWindow();
+    m_w->FCalibration.FCalibrationUnit = TLengthUnit(unit);
+    const TfrmMain::TControls &c = m_w->controls();
+    c.edDrop->setText(depth);
+    chooseTool(area ? c.rbArea : c.rbPath);
+    const QList<QPoint> points{QPoint(110, 120), QPoint(433, 161), QPoint(471, 402)};
+    for (const QPoint &p : points)
+        click(p);
+    move(QPoint(150, 330));
+    const QString shown = m_w->statusBar()->currentMessage();
+    QString figures = shown;
+    figures.replace(QRegularExpression(QStringLiteral("[0-9]+\\.[0-9]{3}(?=[^0-9]|$)")), QStringLiteral("#"));
+    // The depth's own figure stays as typed.
+    figures.replace(QStringLiteral("\u00D7 #"), QStringLiteral("\u00D7 1.500"));
+    QCOMPARE(figures, pattern);
+    click(QPoint(150, 330));
+    if (area)
+        m_prompts->answer(Prompts::Answer::Yes);
+    rightClick(QPoint(700, 600));
+    QVERIFY2(shown.contains(QLatin1Char(' ') + Decimal::fromString(groupQty()).toString(3) + QLatin1Char(' ')),
+             qPrintable(shown));
 }
 
 // The Default Settings window turns the preview off and on again for the window measuring,
