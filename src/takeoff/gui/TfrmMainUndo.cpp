@@ -20,6 +20,9 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace
 {
 
@@ -115,7 +118,7 @@ void TfrmMain::wireUndo()
     // not move under the mouse at every step; the captions are cut to two lines of it.
     for (QToolButton *b : FRibbon->findChildren<QToolButton *>()) {
         if (b->defaultAction() == a.acUndo || b->defaultAction() == a.acRedo) {
-            b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Undo Point of Area: Cable")) + 16);
+            b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Undo Point of Area:")) + 16);
         }
     }
     // The Default Settings window may have turned the preview off or on.
@@ -186,9 +189,20 @@ void TfrmMain::refreshUndoActions()
                        (what.size() > kLongest ? what.left(kLongest - 3).trimmed() + QStringLiteral(" ...") : what);
         if (!button)
             return text;
+        // Each line as the ribbon wraps a large caption (at the blank nearest its middle) must
+        // fit the button.
         const QFontMetrics fm = button->fontMetrics();
-        const int room = 2 * (button->width() - 16) - fm.horizontalAdvance(QStringLiteral("MM"));
-        for (int keep = int(what.size()) - 1; keep > 3 && fm.horizontalAdvance(text) > room; --keep)
+        const int room = button->width() - 12;
+        const auto fits = [&](const QString &t) {
+            int best = -1;
+            for (int i = 0; i < t.size(); ++i)
+                if (t.at(i) == QLatin1Char(' ') && (best < 0 || std::abs(i - t.size() / 2) < std::abs(best - t.size() / 2)))
+                    best = i;
+            const QStringList lines = best < 0 ? QStringList{t} : QStringList{t.left(best), t.mid(best + 1)};
+            return std::all_of(lines.cbegin(), lines.cend(),
+                               [&](const QString &line) { return fm.horizontalAdvance(line) <= room; });
+        };
+        for (int keep = int(what.size()) - 1; keep > 3 && !fits(text); --keep)
             text = verb + QLatin1Char(' ') + what.left(keep).trimmed() + QStringLiteral(" ...");
         return text;
     };
