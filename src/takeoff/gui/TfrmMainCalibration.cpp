@@ -31,8 +31,6 @@ const QString kMeasureX = QStringLiteral(
     "Horizontal calibration: press at one end of a horizontal run of known length, drag to its other end and release");
 const QString kMeasureY = QStringLiteral(
     "Vertical calibration: press at one end of a vertical run of known length, drag to its other end and release");
-const QString kRunDropped =
-    QStringLiteral("The calibration run was not taken: measure it again, or choose Calibrate Plan to start over");
 const QString kCalibratedByRuns = QStringLiteral("The plan is calibrated by the measured runs");
 
 } // namespace
@@ -293,10 +291,9 @@ double TfrmMain::Calibrate(double pixels)
     for (;;) {
         const std::optional<QString> answer =
             prompts().inputText(FCalibration.calibrationInputTitle(), CalibrationText::InputPrompt, typed);
-        if (!answer) {
-            statusBar()->showMessage(kRunDropped);
+        // Cancelled: the run is dropped and the status bar asks for the axis again.
+        if (!answer)
             return 0;
-        }
         const TCalibrationRun run = FCalibration.calibrationRun(pixels, answer);
         if (run.result == TCalibrationRun::Result::InvalidEntry) {
             prompts().error(run.errorText());

@@ -349,9 +349,10 @@ void TestMeasureWindow::calibrationFirstRun()
     QCOMPARE(m_w->FCalibration.FCalibratingY, factorX > 0);
     QCOMPARE(c.lblCalibration->text(), factorX > 0 ? QStringLiteral("Calibrating...\nvertical run")
                                                    : QStringLiteral("Calibrating...\nhorizontal run"));
-    QVERIFY(m_w->statusBar()->currentMessage().startsWith(factorX > 0 ? QStringLiteral("Vertical calibration: ")
-                                                                      : QStringLiteral("Horizontal calibration: ")) ||
-            typed.last() == QLatin1String("<cancel>"));
+    // The status bar says which run to measure next.
+    QVERIFY2(m_w->statusBar()->currentMessage().startsWith(factorX > 0 ? QStringLiteral("Vertical calibration: ")
+                                                                       : QStringLiteral("Horizontal calibration: ")),
+             qPrintable(m_w->statusBar()->currentMessage()));
     QCOMPARE(Db::scalar(QStringLiteral("Select Count(*) From PlanItem")).toInt(), 0);
 }
 
