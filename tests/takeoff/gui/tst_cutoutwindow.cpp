@@ -1,13 +1,9 @@
-#include "DataModuleConnection.h"
 #include "Db.h"
 #include "PlanView.h"
 #include "Ribbon.h"
-#include "ScriptedPrompts.h"
 #include "TPlanCommands.h"
+#include "TakeoffFixture.h"
 #include "TdmPlan.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
-#include "TfrmMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,7 +17,7 @@
 // Cut Area as a user works it in the window: the status bar says what to do while the cut-out
 // is drawn, and a cut-out is drawn hatched (on screen, in the plan export, and when its section
 // is drawn again from the stored rows) while the area it is cut from stays an outline.
-class TestCutOutWindow : public QObject
+class TestCutOutWindow : public QObject, public TakeoffWindowTest
 {
     Q_OBJECT
 private slots:
@@ -36,17 +32,10 @@ private slots:
 
 private:
     void openWindow();
-    void press(QPoint at, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mousePress(m_w->pages().planView->viewport(), b, Qt::NoModifier, at);
-    }
-    void release(QPoint at, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mouseRelease(m_w->pages().planView->viewport(), b, Qt::NoModifier, at);
-    }
+    // The pointer goes there first: the running figure follows it.
     void click(QPoint at, Qt::MouseButton b = Qt::LeftButton)
     {
-        QTest::mouseMove(m_w->pages().planView->viewport(), at);
+        QTest::mouseMove(viewport(), at);
         press(at, b);
         release(at, b);
     }
@@ -59,16 +48,9 @@ private:
     }
     // The area drawn first, current in the item grid, and Cut Area pressed on the ribbon.
     void startCutOut();
-    QToolButton *ribbonButton(QAction *action) const;
     // Share of the pixels of `r` (view or image pixels) in the item's colour.
     static double inkShare(const QImage &img, const QRect &r, QColor ink);
     QImage screen() const;
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModuleConnection> m_conn;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_w;
 };
 
 const QString kCutOutHint = QStringLiteral("Click the corners of the part to cut out; right-click to finish");
@@ -78,73 +60,42 @@ const QList<QPoint> kCutOut{{200, 180}, {320, 180}, {320, 300}, {200, 300}};
 
 void TestCutOutWindow::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
-    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
-    m_conn = std::make_unique<TDataModuleConnection>(false);
+    startDatabase();
 }
 
 void TestCutOutWindow::init()
 {
-    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    TakeoffFixture::emptyTakeoffTables();
     Db::exec(QStringLiteral("Update Defaults_Plan Set SNAP = 0, TOLERANCE = 2"));
-    Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values ('P1', 'Client')"));
-    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID) Values ('P1', 'Ground', 0)"));
-    const int plan = Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
-    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values ('P1', :ID, "
-                            "'UnSpecified')"),
-             {{QStringLiteral("ID"), plan}});
+    TakeoffFixture::addProjectP1();
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 
 void TestCutOutWindow::cleanup()
 {
-    m_w.reset();
-    if (m_prompts)
-        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
-    m_prompts.reset();
+    endCase();
 }
 
 void TestCutOutWindow::cleanupTestCase()
 {
-    m_conn.reset();
-    m_db.reset();
+    stopDatabase();
 }
 
 void TestCutOutWindow::openWindow()
 {
-    m_w = std::make_unique<TfrmMain>();
     // The plan as stored, on a blank drawing the size of a sheet.
-    m_w->openPlanHook = [this](int planId) {
+    openProjectP1([this](int planId) {
         m_w->planCommands()->OpenPlan(planId);
-        QImage img(1600, 1200, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        m_w->pages().planView->setImage(img);
-    };
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-    QApplication::setActiveWindow(m_w.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-    m_w->OpenRecentProject(QStringLiteral("P1"));
-    QVERIFY(m_w->projectOpen());
+        m_w->pages().planView->setImage(TakeoffFixture::blankDrawing(QSize(1600, 1200)));
+    });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_w->pages().planView->zoomPercent(), 100);
     // Measures of a typed description, in a colour the drawing does not have.
     QCheckBox *useDb = m_w->controls().cbDbItem;
     if (useDb->isChecked())
         useDb->click();
     m_w->controls().edDbItem->setText(QStringLiteral("Brickwork"));
-}
-
-QToolButton *TestCutOutWindow::ribbonButton(QAction *action) const
-{
-    for (QToolButton *b : m_w->findChildren<QToolButton *>())
-        if (b->defaultAction() == action)
-            return b;
-    return nullptr;
 }
 
 void TestCutOutWindow::startCutOut()
