@@ -43,6 +43,28 @@ int addProjectP1(std::optional<int> nextMultiLineId)
     return plan;
 }
 
+int addSocketKit(const QList<QVariant> &quantities)
+{
+    for (const char *t : {"ASSDETAIL", "ASS", "PART"})
+        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    Db::exec(QStringLiteral("Delete From MAN Where Code = 100"));
+    Db::exec(QStringLiteral("Insert Into MAN (CODE, DESCRIPTION, SHORTDESC) Values (100, 'Acme', 'ACME')"));
+    const QList<std::pair<const char *, const char *>> parts{{"K1", "Each"}, {"K2", "Metre"}, {"K3", "Pack"}};
+    for (const auto &[un, tom] : parts)
+        Db::exec(QStringLiteral("Insert Into PART (UN, CATALOGUE, MANDESC, DESCRIPTION, NET2, FIT1, TOM, "
+                                "MANUFACTURER, RANGE, MAINTAINED) Values (:UN, :UN, 'ACME', 'Part', 2, 0.5, :TOM, "
+                                "100, 1, 0)"),
+                 {{QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("TOM"), QString::fromLatin1(tom)}});
+    Db::exec(QStringLiteral("Insert Into ASS (NAME, UOM) Values ('Socket kit', 'Each')"));
+    const int kit = Db::scalar(QStringLiteral("Select ID From ASS")).toInt();
+    for (int i = 0; i < parts.size() && i < quantities.size(); ++i)
+        Db::exec(QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
+                                ":UN, :Q, 0.25, 0, 0, 1)"),
+                 {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(parts[i].first)},
+                  {QStringLiteral("Q"), quantities[i]}});
+    return kit;
+}
+
 void addServerProject(const QString &project, const QImage &drawing, int *plan, int *section)
 {
     try {

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,11 @@ void emptyTakeoffTables();
 // Project P1 of 'Client' with plan "Ground" (NextMultiLineID as given, the column's default
 // otherwise) and its section "UnSpecified"; returns the plan's ID.
 int addProjectP1(std::optional<int> nextMultiLineId = std::nullopt);
+
+// The assembly "Socket kit" (Each) of parts K1 (Each), K2 (Metre) and K3 (Pack) of maker 100
+// "Acme", in `quantities` of each, in place of any parts and assemblies there were; returns the
+// assembly's ID.
+int addSocketKit(const QList<QVariant> &quantities);
 
 // On the test server, in one write: a project with a calibrated plan "Ground floor" at 100 %
 // showing `drawing`, and its section "UnSpecified". Fails the running test on an error.

@@ -1,6 +1,5 @@
 #include "CatalogueItemPicker.h"
 #include "ColourBox.h"
-#include "DataModuleConnection.h"
 #include "Db.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
@@ -8,12 +7,10 @@
 #include "Measuring.h"
 #include "PlanView.h"
 #include "Ribbon.h"
-#include "ScriptedPrompts.h"
 #include "TAssemblyDatabasePage.h"
 #include "TTakeoffCatalogue.h"
+#include "TakeoffFixture.h"
 #include "TdmPlan.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
 #include "TfrmMain.h"
 #include "VexaEditNum.h"
 
@@ -66,7 +63,7 @@ QStringList column(const QString &sql)
 // The main window's measuring and calibration as a user works them: the tool buttons and the
 // Insert fields, the plan's mouse, the Calibrate command with its boxes, the plan settings and
 // the catalogue item the measures take.
-class TestMeasureWindow : public QObject
+class TestMeasureWindow : public QObject, public TakeoffWindowTest
 {
     Q_OBJECT
 private slots:
@@ -107,15 +104,6 @@ private slots:
 
 private:
     void openWindow(QSize image = QSize(2000, 1500));
-    void press(QPoint at, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mousePress(m_w->pages().planView->viewport(), b, Qt::NoModifier, at);
-    }
-    void release(QPoint at, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mouseRelease(m_w->pages().planView->viewport(), b, Qt::NoModifier, at);
-    }
-    void click(QPoint at) { press(at), release(at); }
     void drag(QPoint from, QPoint to) { press(from), release(to); }
     void clickButton(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); }
     // What the next measures are of: Use db Item unticked and a description typed.
@@ -126,72 +114,42 @@ private:
         m_w->controls().edDbItem->setText(text);
     }
     QString programIni() const { return m_env->documents() + QStringLiteral("/Tavrino/iSettings.ini"); }
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModuleConnection> m_conn;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_w;
 };
 
 void TestMeasureWindow::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
-    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
-    m_conn = std::make_unique<TDataModuleConnection>(false);
+    startDatabase();
 }
 
 void TestMeasureWindow::init()
 {
-    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    TakeoffFixture::emptyTakeoffTables();
     Db::exec(QStringLiteral("Update Defaults_Plan Set SNAP = 5, TOLERANCE = 2"));
-    Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values ('P1', 'Client')"));
-    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID, NextMultiLineID) Values ('P1', "
-                            "'Ground', 0, 4)"));
-    const int plan = Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
-    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values ('P1', :ID, "
-                            "'UnSpecified')"),
-             {{QStringLiteral("ID"), plan}});
+    TakeoffFixture::addProjectP1(4);
     QFile::remove(programIni());
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 
 void TestMeasureWindow::cleanup()
 {
-    m_w.reset();
-    if (m_prompts)
-        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
-    m_prompts.reset();
+    endCase();
 }
 
 void TestMeasureWindow::cleanupTestCase()
 {
-    m_conn.reset();
-    m_db.reset();
+    stopDatabase();
 }
 
 // The window on project P1 with its plan showing an image of the given size, at 100 %.
 void TestMeasureWindow::openWindow(QSize image)
 {
-    m_w = std::make_unique<TfrmMain>();
     // The plan itself: a blank drawing, the plan's object number as stored.
-    m_w->openPlanHook = [this, image](int) {
-        QImage img(image, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        m_w->pages().planView->setImage(img);
+    openProjectP1([this, image](int) {
+        m_w->pages().planView->setImage(TakeoffFixture::blankDrawing(image));
         m_w->FMultiLineObjCount = 4;
-    };
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-    QApplication::setActiveWindow(m_w.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-    m_w->OpenRecentProject(QStringLiteral("P1"));
-    QVERIFY(m_w->projectOpen());
+    });
+    if (QTest::currentTestFailed())
+        return;
     // The measuring tools are on this tab.
     m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlanTakeoff);
     QVERIFY(m_w->pages().planView->viewport()->width() > 700);
@@ -952,23 +910,7 @@ void TestMeasureWindow::noMeasureWithoutAnItem()
 
 void TestMeasureWindow::kitItemStoresItsComponents()
 {
-    Db::exec(QStringLiteral("Delete From ASSDETAIL"));
-    Db::exec(QStringLiteral("Delete From ASS"));
-    Db::exec(QStringLiteral("Delete From PART"));
-    Db::exec(QStringLiteral("Delete From MAN Where Code = 100"));
-    Db::exec(QStringLiteral("Insert Into MAN (CODE, DESCRIPTION, SHORTDESC) Values (100, 'Acme', 'ACME')"));
-    for (const auto &[un, tom] : {std::pair{"K1", "Each"}, std::pair{"K2", "Metre"}, std::pair{"K3", "Pack"}})
-        Db::exec(QStringLiteral("Insert Into PART (UN, CATALOGUE, MANDESC, DESCRIPTION, NET2, FIT1, TOM, "
-                                "MANUFACTURER, RANGE, MAINTAINED) Values (:UN, :UN, 'ACME', 'Part', 2, 0.5, :TOM, "
-                                "100, 1, 0)"),
-                 {{QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("TOM"), QString::fromLatin1(tom)}});
-    Db::exec(QStringLiteral("Insert Into ASS (NAME, UOM) Values ('Socket kit', 'Each')"));
-    const int kit = Db::scalar(QStringLiteral("Select ID From ASS")).toInt();
-    for (const auto &[un, qty] : {std::pair{"K1", 2}, std::pair{"K2", 3}, std::pair{"K3", 0}})
-        Db::exec(
-            QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
-                           ":UN, :Q, 0.25, 0, 0, 1)"),
-            {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("Q"), qty}});
+    const int kit = TakeoffFixture::addSocketKit({2, 3, 0});
     openWindow();
     m_w->catalogue()->assemblyPage()->Search();
     QVERIFY(m_w->catalogue()->picker().pickAssembly());

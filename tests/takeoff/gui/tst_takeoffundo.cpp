@@ -1,16 +1,13 @@
 #include "CatalogueItemPicker.h"
-#include "DataModuleConnection.h"
 #include "Db.h"
 #include "Measuring.h"
 #include "PlanView.h"
 #include "Ribbon.h"
-#include "ScriptedPrompts.h"
 #include "TAssemblyDatabasePage.h"
 #include "TTakeoffCatalogue.h"
+#include "TakeoffFixture.h"
 #include "TakeoffUndo.h"
 #include "TdmPlan.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
 #include "TfrmDefault.h"
 #include "TfrmMain.h"
 #include "DbLookupCombo.h"
@@ -82,7 +79,7 @@ QString groupQty(const QString &where = QStringLiteral("IsRemovedArea = 0"))
 
 // Undo and redo, the keys while drawing, the preview with its running figure and the Fit
 // zooms, driven through the real window and plan view with mouse events on a real database.
-class TestTakeoffUndo : public QObject
+class TestTakeoffUndo : public QObject, public TakeoffWindowTest
 {
     Q_OBJECT
 private slots:
@@ -116,13 +113,6 @@ private slots:
 
 private:
     void openWindow(QSize image = QSize(2000, 1500));
-    QWidget *viewport() const { return m_w->pages().planView->viewport(); }
-    void press(QPoint at, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(viewport(), b, Qt::NoModifier, at); }
-    void release(QPoint at, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mouseRelease(viewport(), b, Qt::NoModifier, at);
-    }
-    void click(QPoint at) { press(at), release(at); }
     void rightClick(QPoint at) { press(at, Qt::RightButton), release(at, Qt::RightButton); }
     void move(QPoint to, Qt::MouseButtons held = Qt::NoButton)
     {
@@ -149,70 +139,38 @@ private:
         const TPlanObjects &o = m_w->pages().planView->objects();
         return o.FLines.Count() + o.FCircles.Count();
     }
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModuleConnection> m_conn;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_w;
 };
 
 void TestTakeoffUndo::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
-    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
-    m_conn = std::make_unique<TDataModuleConnection>(false);
+    startDatabase();
 }
 
 void TestTakeoffUndo::init()
 {
-    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    TakeoffFixture::emptyTakeoffTables();
     Db::exec(QStringLiteral("Update Defaults_Plan Set SNAP = 5, TOLERANCE = 2"));
-    Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values ('P1', 'Client')"));
-    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID, NextMultiLineID) Values ('P1', "
-                            "'Ground', 0, 4)"));
-    const int plan = Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
-    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values ('P1', :ID, "
-                            "'UnSpecified')"),
-             {{QStringLiteral("ID"), plan}});
+    TakeoffFixture::addProjectP1(4);
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 
 void TestTakeoffUndo::cleanup()
 {
-    m_w.reset();
-    if (m_prompts)
-        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
-    m_prompts.reset();
+    endCase();
 }
 
 void TestTakeoffUndo::cleanupTestCase()
 {
-    m_conn.reset();
-    m_db.reset();
+    stopDatabase();
 }
 
 // The window on P1 with a blank plan of the given size at 100 %, calibrated at one unit per
 // image pixel, measuring with the default descriptions.
 void TestTakeoffUndo::openWindow(QSize image)
 {
-    m_w = std::make_unique<TfrmMain>();
-    m_w->openPlanHook = [this, image](int) {
-        QImage img(image, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        m_w->pages().planView->setImage(img);
-    };
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-    QApplication::setActiveWindow(m_w.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
-    m_w->OpenRecentProject(QStringLiteral("P1"));
-    QVERIFY(m_w->projectOpen());
+    openProjectP1([this, image](int) { m_w->pages().planView->setImage(TakeoffFixture::blankDrawing(image)); });
+    if (QTest::currentTestFailed())
+        return;
     m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlanTakeoff);
     TPlanCalibration &cal = m_w->FCalibration;
     cal.FCalibrationFactorX = cal.FCalibrationFactorY = cal.FCalibrationFactorXY = 100;
@@ -655,22 +613,7 @@ void TestTakeoffUndo::kitRowsGoAndComeBackWithTheirItem_data()
 void TestTakeoffUndo::kitRowsGoAndComeBackWithTheirItem()
 {
     QFETCH(QString, action);
-    for (const char *t : {"ASSDETAIL", "ASS", "PART"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
-    Db::exec(QStringLiteral("Delete From MAN Where Code = 100"));
-    Db::exec(QStringLiteral("Insert Into MAN (CODE, DESCRIPTION, SHORTDESC) Values (100, 'Acme', 'ACME')"));
-    for (const auto &[un, tom] : {std::pair{"K1", "Each"}, std::pair{"K2", "Metre"}, std::pair{"K3", "Pack"}})
-        Db::exec(QStringLiteral("Insert Into PART (UN, CATALOGUE, MANDESC, DESCRIPTION, NET2, FIT1, TOM, "
-                                "MANUFACTURER, RANGE, MAINTAINED) Values (:UN, :UN, 'ACME', 'Part', 2, 0.5, :TOM, "
-                                "100, 1, 0)"),
-                 {{QStringLiteral("UN"), QString::fromLatin1(un)}, {QStringLiteral("TOM"), QString::fromLatin1(tom)}});
-    Db::exec(QStringLiteral("Insert Into ASS (NAME, UOM) Values ('Socket kit', 'Each')"));
-    const int kit = Db::scalar(QStringLiteral("Select ID From ASS")).toInt();
-    for (const auto &[un, qty] : {std::pair{"K1", "2"}, std::pair{"K2", "3.125"}, std::pair{"K3", "1"}})
-        Db::exec(QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
-                                ":UN, :Q, 0.25, 0, 0, 1)"),
-                 {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(un)},
-                  {QStringLiteral("Q"), QString::fromLatin1(qty)}});
+    TakeoffFixture::addSocketKit({QStringLiteral("2"), QStringLiteral("3.125"), QStringLiteral("1")});
     openWindow();
     m_w->controls().cbDbItem->click(); // the assembly's name and kit rows
     QVERIFY(m_w->controls().cbDbItem->isChecked());
