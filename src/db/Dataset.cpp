@@ -24,6 +24,8 @@ constexpr int kFetchBatch = 256;
 constexpr int kMaxFetchBatch = 65536;
 constexpr qint64 kSoonMs = 250;
 constexpr qint64 kBatchBudgetMs = 100;
+// Statements whose columns a dataset remembers (a search panel makes a handful of shapes).
+constexpr int kMaxLayouts = 64;
 
 QString upper(const QString &s)
 {
@@ -161,16 +163,27 @@ void Dataset::open()
     if (!q->exec())
         Db::raise(q->lastError());
 
-    beginResetModel();
-    const QSqlRecord rec = q->record();
-    m_fields.clear();
-    m_fieldIndex.clear();
-    m_numeric.clear();
-    for (int i = 0; i < rec.count(); ++i) {
-        m_fields.append(rec.fieldName(i));
-        m_numeric.append(isNumericType(rec.field(i).metaType().id()));
-        m_fieldIndex.insert(upper(rec.fieldName(i)), i);
+    // The driver's record asks the system tables about every decimal column, one query each:
+    // most of a search's time. A statement read before has the same columns.
+    const QString layoutKey = Db::connection().databaseName() + QLatin1Char('\n') + m_sql;
+    auto layout = m_layouts.constFind(layoutKey);
+    if (layout == m_layouts.cend()) {
+        const QSqlRecord rec = q->record();
+        Layout l;
+        for (int i = 0; i < rec.count(); ++i) {
+            l.fields.append(rec.fieldName(i));
+            l.numeric.append(isNumericType(rec.field(i).metaType().id()));
+            l.fieldIndex.insert(upper(rec.fieldName(i)), i);
+        }
+        if (m_layouts.size() >= kMaxLayouts)
+            m_layouts.clear();
+        layout = m_layouts.insert(layoutKey, l);
     }
+
+    beginResetModel();
+    m_fields = layout->fields;
+    m_fieldIndex = layout->fieldIndex;
+    m_numeric = layout->numeric;
     m_rows.clear();
     m_deleted.clear();
     m_visible.clear();

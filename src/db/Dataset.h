@@ -228,8 +228,16 @@ private:
     QVariantList keyValues(const Record &r) const;
     void writeAtOnce();
 
+    // The columns of a statement as the driver describes them.
+    struct Layout {
+        QStringList fields;
+        QVector<bool> numeric;
+        QHash<QString, int> fieldIndex;
+    };
+
     QString m_name;
     QString m_sql;
+    QHash<QString, Layout> m_layouts; // by database and statement text
     QVariantMap m_params;
     QString m_updateTable;
     QStringList m_keyFields{QStringLiteral("ID")};

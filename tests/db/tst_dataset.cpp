@@ -30,6 +30,7 @@ private slots:
     void customStatements();
     void decimalsAreExact();
     void valuesAsTheDriverReadsThem();
+    void reopenedWithOtherStatements();
     void filterLocateAndOrder();
     void displayFormats_data();
     void displayFormats();
@@ -346,6 +347,37 @@ void TestDataset::valuesAsTheDriverReadsThem()
     }
     QCOMPARE(rows, 5);
     QVERIFY(!q.next());
+}
+
+// A dataset remembers the columns of the statements it has run: each text keeps its own, and a
+// statement run again still reads the rows as they are now.
+void TestDataset::reopenedWithOtherStatements()
+{
+    const QString all = QStringLiteral("Select * From T Where CODE <= 'C0002' Order By CODE");
+    const QString two = QStringLiteral("Select Cast(Case When CODE = 'C0001' Then '10' Else '9' End As Varchar(2)) "
+                                       "As QTY, CODE From T Where CODE <= 'C0002' Order By CODE");
+    Dataset ds(QStringLiteral("qryT"));
+    for (int round = 0; round < 2; ++round) {
+        ds.setSql(all);
+        ds.open();
+        QCOMPARE(ds.fieldNames(), QStringList({"ID", "CODE", "NAME", "QTY", "N"}));
+        QCOMPARE(ds.asString(QStringLiteral("QTY")), round == 0 ? QStringLiteral("1.25") : QStringLiteral("7.5"));
+        QCOMPARE(ds.asString(QStringLiteral("NAME")), QStringLiteral("name 1"));
+        ds.close();
+
+        ds.setSql(two);
+        ds.open();
+        QCOMPARE(ds.fieldNames(), QStringList({"QTY", "CODE"}));
+        QCOMPARE(ds.value(QStringLiteral("QTY")), QVariant(QStringLiteral("10")));
+        QVERIFY(!ds.hasField(QStringLiteral("NAME")));
+        // QTY is text here: "10" sorts before "9", not after it as the other statement's number would.
+        ds.setIndexFieldNames({QStringLiteral("QTY")});
+        QCOMPARE(ds.asString(QStringLiteral("CODE")), QStringLiteral("C0001"));
+        ds.setIndexFieldNames({});
+        ds.close();
+
+        Db::exec(QStringLiteral("Update T Set QTY = 7.5 Where CODE = 'C0001'"));
+    }
 }
 
 void TestDataset::filterLocateAndOrder()
