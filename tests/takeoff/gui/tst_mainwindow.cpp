@@ -1,5 +1,4 @@
 #include "ColourBox.h"
-#include "DataModuleConnection.h"
 #include "Db.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
@@ -7,10 +6,8 @@
 #include "IniFile.h"
 #include "PlanView.h"
 #include "Ribbon.h"
-#include "ScriptedPrompts.h"
+#include "TakeoffFixture.h"
 #include "TdmPlan.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
 #include "TfrmMain.h"
 #include "VexaEditNum.h"
 
@@ -31,7 +28,7 @@
 // The main window on a real database: creation from the take-off defaults, opening and closing
 // projects, the project-dependent commands, the recent projects, the guard, help, videos and
 // the item panel's width.
-class tst_MainWindow : public QObject
+class tst_MainWindow : public QObject, public TakeoffWindowTest
 {
     Q_OBJECT
 private slots:
@@ -70,28 +67,18 @@ private:
     int addSection(const QString &project, int plan, const QString &name);
     void setDefaults(int snap, const QString &maxImgSize);
     QString programIni() const;
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModuleConnection> m_conn;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
 };
 
 const QString kGuard = QStringLiteral("[Open] or start a [New] project first");
 
 void tst_MainWindow::initTestCase()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
-    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
-    m_conn = std::make_unique<TDataModuleConnection>(false);
+    startDatabase(false);
 }
 
 void tst_MainWindow::init()
 {
-    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    TakeoffFixture::emptyTakeoffTables();
     for (const char *p : {"P1", "P2", "P3"})
         Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values (:P, 'Client')"),
                  {{QStringLiteral("P"), QString::fromLatin1(p)}});
@@ -102,15 +89,12 @@ void tst_MainWindow::init()
 
 void tst_MainWindow::cleanup()
 {
-    if (m_prompts)
-        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
-    m_prompts.reset();
+    endCase();
 }
 
 void tst_MainWindow::cleanupTestCase()
 {
-    m_conn.reset();
-    m_db.reset();
+    stopDatabase();
 }
 
 std::unique_ptr<TfrmMain> tst_MainWindow::makeWindow()

@@ -1,12 +1,9 @@
-#include "DataModuleConnection.h"
 #include "Db.h"
 #include "DbLookupCombo.h"
 #include "PlanView.h"
 #include "Ribbon.h"
-#include "ScriptedPrompts.h"
+#include "TakeoffFixture.h"
 #include "TdmPlan.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
 #include "TfrmMain.h"
 
 #include <QAction>
@@ -21,7 +18,7 @@
 // The window as a project is opened and closed, as a user meets it: the start screen with New,
 // Open and the recent projects while none is open, the title with the project's code and
 // client, and a project reopened on the plan and section this user had last.
-class TestProjectWindow : public QObject
+class TestProjectWindow : public QObject, public TakeoffWindowTest
 {
     Q_OBJECT
 private slots:
@@ -50,26 +47,16 @@ private:
     static void choose(DbLookupCombo *combo, const QString &text);
     int addPlan(const QString &name);
     int addSection(int plan, const QString &name);
-
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModuleConnection> m_conn;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
 };
 
 void TestProjectWindow::initTestCase()
 {
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
-    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
-    m_conn = std::make_unique<TDataModuleConnection>(false);
+    startDatabase(false);
 }
 
 void TestProjectWindow::init()
 {
-    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
+    TakeoffFixture::emptyTakeoffTables();
     // P1 was opened longest ago, P3 never.
     Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client, Site, LastOpened) Values ('P1', "
                             "'Acme Builders', 'Mill Lane', '2026-03-01 09:00:00')"));
@@ -82,15 +69,12 @@ void TestProjectWindow::init()
 
 void TestProjectWindow::cleanup()
 {
-    if (m_prompts)
-        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
-    m_prompts.reset();
+    endCase();
 }
 
 void TestProjectWindow::cleanupTestCase()
 {
-    m_conn.reset();
-    m_db.reset();
+    stopDatabase();
 }
 
 std::unique_ptr<TfrmMain> TestProjectWindow::showWindow()

@@ -1,16 +1,13 @@
-#include "DataModuleConnection.h"
 #include "Db.h"
 #include "Measuring.h"
 #include "PlanObjects.h"
 #include "PlanView.h"
 #include "Ribbon.h"
-#include "ScriptedPrompts.h"
 #include "SymbolSheet.h"
 #include "TCountSimilar.h"
+#include "TakeoffFixture.h"
 #include "TakeoffUndo.h"
 #include "TdmPlan.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
 #include "TfrmMain.h"
 #include "VexaEditNum.h"
 
@@ -74,7 +71,7 @@ int countOf(const char *table)
 // Count Similar in the main window on a real database: the command, the box dragged on the plan,
 // the proposals, the threshold, a click leaving one out, Accept storing Count or Drop items of
 // the current item in one action, Cancel storing nothing, symbols counted already.
-class TestCountSimilar : public QObject
+class TestCountSimilar : public QObject, public TakeoffWindowTest
 {
     Q_OBJECT
 private slots:
@@ -135,22 +132,12 @@ private:
     // pressed on it when placed by hand (`byHand`).
     void verifyOnePerSocket(const QList<Row> &rows, const QList<QPointF> &expected, const QList<QPointF> &byHand = {});
 
-    std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModuleConnection> m_conn;
-    std::unique_ptr<ScriptedPrompts> m_prompts;
-    std::unique_ptr<TfrmMain> m_w;
     Sheet m_sheet;
 };
 
 void TestCountSimilar::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    m_env = std::make_unique<TestEnv>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
-    QVERIFY2(m_db->connect(), qPrintable(m_db->errorString()));
-    m_conn = std::make_unique<TDataModuleConnection>(false);
+    startDatabase();
 }
 
 // A small sheet that the plan view shows whole at 100 %: 25 sockets with one outlet, 15 with
@@ -172,41 +159,26 @@ void TestCountSimilar::init()
 {
     if (m_sheet.image.size() != QSize(960, 600))
         m_sheet = smallSheet();
-    for (const char *t : {"PlanAss", "PlanItem", "PlanItemGroup", "PlanSection", "Plans", "PlanHeader"})
-        Db::exec(QStringLiteral("Delete From %1").arg(QLatin1String(t)));
-    Db::exec(QStringLiteral("Insert Into PlanHeader (Project, Client) Values ('P1', 'Client')"));
-    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID, NextMultiLineID) Values ('P1', "
-                            "'Ground', 0, 1)"));
-    const int plan = Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
-    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values ('P1', :ID, "
-                            "'UnSpecified')"),
-             {{QStringLiteral("ID"), plan}});
+    TakeoffFixture::emptyTakeoffTables();
+    TakeoffFixture::addProjectP1(1);
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 
 void TestCountSimilar::cleanup()
 {
-    m_w.reset();
-    if (m_prompts)
-        QVERIFY2(m_prompts->unexpected.isEmpty(), qPrintable(m_prompts->unexpected.join(QLatin1Char('|'))));
-    m_prompts.reset();
+    endCase();
 }
 
 void TestCountSimilar::cleanupTestCase()
 {
-    m_conn.reset();
-    m_db.reset();
+    stopDatabase();
 }
 
 void TestCountSimilar::openWindow(bool whole)
 {
-    m_w = std::make_unique<TfrmMain>();
-    m_w->openPlanHook = [this](int) { m_w->pages().planView->setImage(m_sheet.image); };
-    m_w->resize(1500, 1000);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
-    m_w->OpenRecentProject(QStringLiteral("P1"));
-    QVERIFY(m_w->projectOpen());
+    openProjectP1([this](int) { m_w->pages().planView->setImage(m_sheet.image); }, QSize(1500, 1000), false);
+    if (QTest::currentTestFailed())
+        return;
     m_w->ribbon()->setCurrentIndex(TfrmMain::tabPlanTakeoff);
     if (whole) {
         QVERIFY(m_w->pages().planView->viewport()->width() >= m_sheet.image.width());
