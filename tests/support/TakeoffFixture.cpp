@@ -43,6 +43,20 @@ int addProjectP1(std::optional<int> nextMultiLineId)
     return plan;
 }
 
+int addPlan(const QString &project, const QString &name)
+{
+    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID) Values (:P, :D, 0)"),
+             {{QStringLiteral("P"), project}, {QStringLiteral("D"), name}});
+    return Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
+}
+
+int addSection(const QString &project, int plan, const QString &name)
+{
+    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values (:P, :ID, :D)"),
+             {{QStringLiteral("P"), project}, {QStringLiteral("ID"), plan}, {QStringLiteral("D"), name}});
+    return Db::scalar(QStringLiteral("Select Max(ID) From PlanSection")).toInt();
+}
+
 int addSocketKit(const QList<QVariant> &quantities)
 {
     for (const char *t : {"ASSDETAIL", "ASS", "PART"})

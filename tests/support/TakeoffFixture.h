@@ -36,6 +36,10 @@ void emptyTakeoffTables();
 // otherwise) and its section "UnSpecified"; returns the plan's ID.
 int addProjectP1(std::optional<int> nextMultiLineId = std::nullopt);
 
+// A plan of `project` with no section chosen, and a section of a plan; each returns the new ID.
+int addPlan(const QString &project, const QString &name);
+int addSection(const QString &project, int plan, const QString &name);
+
 // The assembly "Socket kit" (Each) of parts K1 (Each), K2 (Metre) and K3 (Pack) of maker 100
 // "Acme", in `quantities` of each, in place of any parts and assemblies there were; returns the
 // assembly's ID.

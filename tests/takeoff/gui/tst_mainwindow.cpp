@@ -63,8 +63,6 @@ private slots:
 
 private:
     std::unique_ptr<TfrmMain> makeWindow();
-    int addPlan(const QString &project, const QString &name);
-    int addSection(const QString &project, int plan, const QString &name);
     void setDefaults(int snap, const QString &maxImgSize);
     QString programIni() const;
 };
@@ -106,20 +104,6 @@ std::unique_ptr<TfrmMain> tst_MainWindow::makeWindow()
 QString tst_MainWindow::programIni() const
 {
     return m_env->documents() + QStringLiteral("/Tavrino/iSettings.ini");
-}
-
-int tst_MainWindow::addPlan(const QString &project, const QString &name)
-{
-    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID) Values (:P, :D, 0)"),
-             {{QStringLiteral("P"), project}, {QStringLiteral("D"), name}});
-    return Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
-}
-
-int tst_MainWindow::addSection(const QString &project, int plan, const QString &name)
-{
-    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values (:P, :ID, :D)"),
-             {{QStringLiteral("P"), project}, {QStringLiteral("ID"), plan}, {QStringLiteral("D"), name}});
-    return Db::scalar(QStringLiteral("Select Max(ID) From PlanSection")).toInt();
 }
 
 void tst_MainWindow::setDefaults(int snap, const QString &maxImgSize)
@@ -412,8 +396,8 @@ void tst_MainWindow::newAndOpenProject()
     QFETCH(QString, command);
     QFETCH(bool, hooked);
     QFETCH(QString, chosen);
-    const int plan = addPlan(QStringLiteral("P2"), QStringLiteral("Ground floor"));
-    addPlan(QStringLiteral("P3"), QStringLiteral("Roof"));
+    const int plan = TakeoffFixture::addPlan(QStringLiteral("P2"), QStringLiteral("Ground floor"));
+    TakeoffFixture::addPlan(QStringLiteral("P3"), QStringLiteral("Roof"));
     auto w = makeWindow();
     QList<int> opened;
     w->openPlanHook = [&opened](int id) { opened << id; };
@@ -500,9 +484,9 @@ void tst_MainWindow::openingPlans()
     QHash<QString, int> ids;
     QHash<QString, int> sections;
     for (const QString &p : plans) {
-        ids[p] = addPlan(QStringLiteral("P1"), p);
-        addSection(QStringLiteral("P1"), ids[p], QStringLiteral("Z section"));
-        sections[p] = addSection(QStringLiteral("P1"), ids[p], QStringLiteral("A section"));
+        ids[p] = TakeoffFixture::addPlan(QStringLiteral("P1"), p);
+        TakeoffFixture::addSection(QStringLiteral("P1"), ids[p], QStringLiteral("Z section"));
+        sections[p] = TakeoffFixture::addSection(QStringLiteral("P1"), ids[p], QStringLiteral("A section"));
     }
     if (!current.isEmpty()) {
         Db::exec(QStringLiteral("Insert Into PlanItemGroup (Project, PlanID, SectionID, ItemID, ObjID, ShapeType, "
@@ -551,8 +535,8 @@ void tst_MainWindow::openingPlans()
 // plan settings and leaves no plan current; the project stays open.
 void tst_MainWindow::closingThePlan()
 {
-    const int plan = addPlan(QStringLiteral("P1"), QStringLiteral("Ground"));
-    addSection(QStringLiteral("P1"), plan, QStringLiteral("UnSpecified"));
+    const int plan = TakeoffFixture::addPlan(QStringLiteral("P1"), QStringLiteral("Ground"));
+    TakeoffFixture::addSection(QStringLiteral("P1"), plan, QStringLiteral("UnSpecified"));
     auto w = makeWindow();
     int saved = 0;
     int reset = 0;

@@ -45,8 +45,11 @@ private:
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     // Chooses an entry of a selector with the keyboard, as a user steps through it.
     static void choose(DbLookupCombo *combo, const QString &text);
-    int addPlan(const QString &name);
-    int addSection(int plan, const QString &name);
+    static int addPlan(const QString &name) { return TakeoffFixture::addPlan(QStringLiteral("P1"), name); }
+    static int addSection(int plan, const QString &name)
+    {
+        return TakeoffFixture::addSection(QStringLiteral("P1"), plan, name);
+    }
 };
 
 void TestProjectWindow::initTestCase()
@@ -112,20 +115,6 @@ void TestProjectWindow::choose(DbLookupCombo *combo, const QString &text)
     QVERIFY2(wanted >= 0, qPrintable(text));
     while (combo->currentIndex() != wanted)
         QTest::keyClick(combo, combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
-}
-
-int TestProjectWindow::addPlan(const QString &name)
-{
-    Db::exec(QStringLiteral("Insert Into Plans (Project, Description, SectionID) Values ('P1', :D, 0)"),
-             {{QStringLiteral("D"), name}});
-    return Db::scalar(QStringLiteral("Select Max(ID) From Plans")).toInt();
-}
-
-int TestProjectWindow::addSection(int plan, const QString &name)
-{
-    Db::exec(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values ('P1', :ID, :D)"),
-             {{QStringLiteral("ID"), plan}, {QStringLiteral("D"), name}});
-    return Db::scalar(QStringLiteral("Select Max(ID) From PlanSection")).toInt();
 }
 
 // --- The start screen ------------------------------------------------------------------------------
