@@ -9,6 +9,7 @@
 #include "TPlanCommands.h"
 #include "TdmPlan.h"
 #include "TestEnv.h"
+#include "TakeoffFixture.h"
 #include "TestServer.h"
 #include "TfrmMain.h"
 
@@ -56,25 +57,7 @@ void TestSeatsWindow::initTestCase()
     QVERIFY2(!m_database.isEmpty(), qPrintable(error));
     QVERIFY2(TestServer::connect(m_database, &error), qPrintable(error));
     m_conn = std::make_unique<TDataModuleConnection>(false);
-    QImage drawing(1600, 1200, QImage::Format_RGB32);
-    drawing.fill(Qt::white);
-    try {
-        Db::writeStep([&] {
-            Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values (:P)"), {{QStringLiteral("P"), m_project}});
-            m_plan = Db::scalar(QStringLiteral("Insert Into Plans (Project, Description, SectionID, ScreenScale, "
-                                               "Calibrated, CalibrationFactorX, CalibrationFactorY, "
-                                               "CalibrationFactorXY, IMG) Values (:P, 'Ground floor', 0, 100, 1, "
-                                               "100, 100, 100, :IMG) Returning ID"),
-                                {{QStringLiteral("P"), m_project}, {QStringLiteral("IMG"), PlanImage::encode(drawing)}})
-                         .toInt();
-            m_section = Db::scalar(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values "
-                                                  "(:P, :Plan, 'UnSpecified') Returning ID"),
-                                   {{QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan}})
-                            .toInt();
-        });
-    } catch (const AppError &e) {
-        QFAIL(qPrintable(e.message()));
-    }
+    TakeoffFixture::addServerProject(m_project, TakeoffFixture::blankDrawing(QSize(1600, 1200)), &m_plan, &m_section);
 }
 
 void TestSeatsWindow::cleanupTestCase()

@@ -3,7 +3,6 @@
 #include "Db.h"
 #include "Decimal.h"
 #include "Measuring.h"
-#include "PlanImage.h"
 #include "PlanView.h"
 #include "ScriptedPrompts.h"
 #include "SectionWatch.h"
@@ -11,6 +10,7 @@
 #include "TakeoffUndo.h"
 #include "TdmPlan.h"
 #include "TestEnv.h"
+#include "TakeoffFixture.h"
 #include "TestServer.h"
 #include "TfrmMain.h"
 
@@ -128,25 +128,9 @@ void TestUndoSeats::initTestCase()
     QVERIFY2(!m_database.isEmpty(), qPrintable(error));
     QVERIFY2(TestServer::connect(m_database, &error), qPrintable(error));
     m_conn = std::make_unique<TDataModuleConnection>(false);
-    QImage drawing(1600, 1200, QImage::Format_RGB32);
-    drawing.fill(Qt::white);
-    try {
-        Db::writeStep([&] {
-            Db::exec(QStringLiteral("Insert Into PlanHeader (Project) Values ('UNDO')"));
-            const int plan = Db::scalar(QStringLiteral("Insert Into Plans (Project, Description, SectionID, "
-                                                       "ScreenScale, Calibrated, CalibrationFactorX, "
-                                                       "CalibrationFactorY, CalibrationFactorXY, IMG) Values ('UNDO', "
-                                                       "'Ground floor', 0, 100, 1, 100, 100, 100, :IMG) Returning ID"),
-                                        {{QStringLiteral("IMG"), PlanImage::encode(drawing)}})
-                                 .toInt();
-            m_section = Db::scalar(QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values "
-                                                  "('UNDO', :Plan, 'UnSpecified') Returning ID"),
-                                   {{QStringLiteral("Plan"), plan}})
-                            .toInt();
-        });
-    } catch (const AppError &e) {
-        QFAIL(qPrintable(e.message()));
-    }
+    int plan = 0;
+    TakeoffFixture::addServerProject(QStringLiteral("UNDO"), TakeoffFixture::blankDrawing(QSize(1600, 1200)), &plan,
+                                     &m_section);
 }
 
 void TestUndoSeats::cleanupTestCase()
