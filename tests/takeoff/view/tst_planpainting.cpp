@@ -56,6 +56,8 @@ private slots:
         QTest::addColumn<int>("zoom");
         QTest::newRow("100 %") << 100;
         QTest::newRow("37 %") << 37;
+        QTest::newRow("15 %") << 15;
+        QTest::newRow("10 %") << 10;
         QTest::newRow("5 %") << 5;
         QTest::newRow("300 %") << 300;
     }
