@@ -74,7 +74,8 @@ int addSocketKit(const QList<QVariant> &quantities)
     for (int i = 0; i < parts.size() && i < quantities.size(); ++i)
         Db::exec(QStringLiteral("Insert Into ASSDETAIL (ASSID, UN, QTY, FIT, COM, MAINT, AVAILABLE) Values (:A, "
                                 ":UN, :Q, 0.25, 0, 0, 1)"),
-                 {{QStringLiteral("A"), kit}, {QStringLiteral("UN"), QString::fromLatin1(parts[i].first)},
+                 {{QStringLiteral("A"), kit},
+                  {QStringLiteral("UN"), QString::fromLatin1(parts[i].first)},
                   {QStringLiteral("Q"), quantities[i]}});
     return kit;
 }

@@ -13,6 +13,7 @@
 #include "PlanItemRow.h"
 #include "PlanView.h"
 #include "ScriptedPrompts.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
 #include "TestServer.h"
 
@@ -26,46 +27,22 @@
 namespace
 {
 
-class ChildHost final : public TMeasureHost
+// Kits store their components as the window's host does.
+class ChildHost final : public TakeoffChild::Host
 {
 public:
-    ChildHost(TdmPlan &dm, PlanView &view) : dm(dm), view(view) {}
+    using TakeoffChild::Host::Host;
 
-    TdmPlan &plan() override { return dm; }
-    TPlanObjects &objects() override { return view.objects(); }
-    TViewTransform viewTransform() const override { return view.transform(); }
-    const TPlanCalibration &calibration() const override { return cal; }
-    TItemEntry itemEntry() const override { return entry; }
-    int multiLineObjCount() const override { return multiLine; }
-    void setMultiLineObjCount(int count) override { multiLine = count; }
-    TRemoveArea removeArea() const override { return cut; }
-    void setRemoveArea(const TRemoveArea &mode) override { cut = mode; }
     int storeKitComponents(int kitId, int itemId, int objId, const Decimal &planQty) override
     {
         return StorePlanAssRows(dm, StoredKitLines(kitId), itemId, objId, planQty);
     }
-    void Calibrate(double) override {}
-    void selectTool(TTool tool) override { measuring->chooseTool(tool); }
-
-    TdmPlan &dm;
-    PlanView &view;
-    TMeasuring *measuring = nullptr;
-    TPlanCalibration cal;
-    TItemEntry entry;
-    int multiLine = 0;
-    TRemoveArea cut;
 };
-
-void click(TMeasuring &m, QPointF at)
-{
-    m.IPlanMouseDown(Qt::LeftButton, at);
-    m.IPlanMouseUp(Qt::LeftButton, at);
-}
 
 void rectangle(TMeasuring &m, const QRectF &r)
 {
     for (const QPointF &p : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()})
-        click(m, p);
+        TakeoffChild::click(m, p);
 }
 
 } // namespace
@@ -74,37 +51,22 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7) {
-        std::fprintf(stderr, "usage: measure_child DATABASE PROJECT PLANID SECTIONID KITID SEED\n");
-        return 2;
-    }
+    if (const int failed = TakeoffChild::connect(args, 6, "measure_child DATABASE PROJECT PLANID SECTIONID KITID SEED"))
+        return failed;
     const QString project = args.at(2);
     const int planId = args.at(3).toInt();
     const int sectionId = args.at(4).toInt();
     const int kitId = args.at(5).toInt();
     QRandomGenerator random(args.at(6).toUInt());
 
-    QString error;
-    if (!TestServer::connect(args.at(1), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 3;
-    }
     ScriptedPrompts prompts;
     try {
         TDataModuleConnection connection(false);
         TdmPlan dm;
-        dm.FProject = project;
-        dm.FPlanID = planId;
-        dm.FPlanSectionID = sectionId;
-        dm.SelectPlanItems(project, planId, sectionId);
-        dm.SelectPlanItemGroups(project, planId, sectionId);
-        dm.SelectPlanAss(project, planId, sectionId);
+        TakeoffChild::openSection(dm, project, planId, sectionId);
 
         PlanView view;
-        view.resize(1200, 900);
-        QImage image(2000, 1500, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        view.setImage(image);
+        TakeoffChild::showBlankDrawing(view);
 
         // The section's objects as the window loads them: drawn and renumbered 1, 2, 3...
         {
@@ -160,7 +122,7 @@ int main(int argc, char **argv)
             case 1:
                 measuring.chooseTool(round % 4 == 0 ? TTool::Count : TTool::Drop);
                 for (int i = 0; i < 3; ++i)
-                    click(measuring, at + QPointF(12 * i, 0));
+                    TakeoffChild::click(measuring, at + QPointF(12 * i, 0));
                 break;
             case 2:
                 measuring.chooseTool(TTool::Line);
@@ -170,7 +132,7 @@ int main(int argc, char **argv)
             case 3:
                 measuring.chooseTool(TTool::Path);
                 for (int i = 0; i < 4; ++i)
-                    click(measuring, at + QPointF(30 * i, (i % 2) * 25));
+                    TakeoffChild::click(measuring, at + QPointF(30 * i, (i % 2) * 25));
                 measuring.toolEntered();
                 break;
             case 4:

@@ -30,6 +30,7 @@
 #include "PlanView.h"
 #include "ScriptedPrompts.h"
 #include "SectionWatch.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
 #include "TestServer.h"
 
@@ -48,38 +49,6 @@
 namespace
 {
 
-class SeatHost final : public TMeasureHost
-{
-public:
-    SeatHost(TdmPlan &dm, PlanView &view) : dm(dm), view(view) {}
-
-    TdmPlan &plan() override { return dm; }
-    TPlanObjects &objects() override { return view.objects(); }
-    TViewTransform viewTransform() const override { return view.transform(); }
-    const TPlanCalibration &calibration() const override { return cal; }
-    TItemEntry itemEntry() const override { return entry; }
-    int multiLineObjCount() const override { return multiLine; }
-    void setMultiLineObjCount(int count) override { multiLine = count; }
-    TRemoveArea removeArea() const override { return cut; }
-    void setRemoveArea(const TRemoveArea &mode) override { cut = mode; }
-    void Calibrate(double) override {}
-    void selectTool(TTool tool) override { measuring->chooseTool(tool); }
-
-    TdmPlan &dm;
-    PlanView &view;
-    TMeasuring *measuring = nullptr;
-    TPlanCalibration cal;
-    TItemEntry entry;
-    int multiLine = 0;
-    TRemoveArea cut;
-};
-
-void click(TMeasuring &m, QPointF at)
-{
-    m.IPlanMouseDown(Qt::LeftButton, at);
-    m.IPlanMouseUp(Qt::LeftButton, at);
-}
-
 void say(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
@@ -92,37 +61,21 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: seat_child DATABASE PROJECT PLANID SECTIONID\n");
-        return 2;
-    }
+    if (const int failed = TakeoffChild::connect(args, 4, "seat_child DATABASE PROJECT PLANID SECTIONID"))
+        return failed;
     const QString project = args.at(2);
     const int planId = args.at(3).toInt();
     const int sectionId = args.at(4).toInt();
-
-    QString error;
-    if (!TestServer::connect(args.at(1), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 3;
-    }
     ScriptedPrompts prompts;
     try {
         TDataModuleConnection connection(false);
         TdmPlan dm;
-        dm.FProject = project;
-        dm.FPlanID = planId;
-        dm.FPlanSectionID = sectionId;
-        dm.SelectPlanItems(project, planId, sectionId);
-        dm.SelectPlanItemGroups(project, planId, sectionId);
-        dm.SelectPlanAss(project, planId, sectionId);
+        TakeoffChild::openSection(dm, project, planId, sectionId);
 
         PlanView view;
-        view.resize(1200, 900);
-        QImage image(2000, 1500, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        view.setImage(image);
+        TakeoffChild::showBlankDrawing(view);
 
-        SeatHost host(dm, view);
+        TakeoffChild::Host host(dm, view);
         TMeasuring measuring(host);
         host.measuring = &measuring;
         // One unit per image pixel.
@@ -181,10 +134,10 @@ int main(int argc, char **argv)
                     measuring.chooseTool(area ? TTool::Area : TTool::Path);
                     if (area) {
                         for (const QPointF &p : {at, at + QPointF(100, 0), at + QPointF(100, 60), at + QPointF(0, 60)})
-                            click(measuring, p);
+                            TakeoffChild::click(measuring, p);
                     } else {
                         for (const QPointF &p : {at, at + QPointF(40, 0), at + QPointF(40, 30), at + QPointF(90, 30)})
-                            click(measuring, p);
+                            TakeoffChild::click(measuring, p);
                     }
                     measuring.toolEntered();
                     const qint64 stored = QDateTime::currentMSecsSinceEpoch();
@@ -224,7 +177,7 @@ int main(int argc, char **argv)
                         throw AppError(QStringLiteral("the cut-out did not start"));
                     const QPointF at(60 + (i % 8) * 12, 60 + (i / 8 % 8) * 12);
                     for (const QPointF &p : {at, at + QPointF(10, 0), at + QPointF(10, 10), at + QPointF(0, 10)})
-                        click(measuring, p);
+                        TakeoffChild::click(measuring, p);
                     measuring.toolEntered();
                     const qint64 stored = QDateTime::currentMSecsSinceEpoch();
                     host.cut.clear();
