@@ -21,9 +21,9 @@
 #include "ScriptedPrompts.h"
 #include "SectionWatch.h"
 #include "TPlanCommands.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
 #include "TestEnv.h"
-#include "TestServer.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
@@ -58,17 +58,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: undo_seat_child DATABASE PROJECT DESCRIPTION\n");
-        return 2;
-    }
     // A home of its own: this seat is another user's program.
     TestEnv env;
-    QString error;
-    if (!TestServer::connect(args.at(1), &error)) {
-        say(QStringLiteral("error ") + error);
-        return 3;
-    }
+    if (const int failed = TakeoffChild::connect(args, 3, "undo_seat_child DATABASE PROJECT DESCRIPTION",
+                                                 [](const QString &reason) { say(QStringLiteral("error ") + reason); }))
+        return failed;
     ScriptedPrompts prompts;
     try {
         TDataModuleConnection connection(false);

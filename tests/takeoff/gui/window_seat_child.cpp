@@ -13,8 +13,8 @@
 // on stderr and ends with exit code 3.
 #include "DataModuleConnection.h"
 #include "ScriptedPrompts.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
-#include "TestServer.h"
 #include "TfrmMain.h"
 
 #include <QApplication>
@@ -28,15 +28,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: window_seat_child DATABASE PROJECT\n");
-        return 2;
-    }
-    QString error;
-    if (!TestServer::connect(args.at(1), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 3;
-    }
+    if (const int failed = TakeoffChild::connect(args, 2, "window_seat_child DATABASE PROJECT"))
+        return failed;
     ScriptedPrompts prompts;
     try {
         TDataModuleConnection connection(false);
