@@ -36,6 +36,33 @@ void openSection(TdmPlan &dm, const QString &project, int plan, int section)
     dm.SelectPlanAss(project, plan, section);
 }
 
+QHash<int, bool> heldObjects(TdmPlan &dm)
+{
+    QHash<int, int> segments;
+    QHash<int, int> kinds;
+    for (bool row = dm.qryDetail.first(); row; row = dm.qryDetail.next()) {
+        const int n = dm.qryDetail.asInt(QStringLiteral("MULTILINEID"));
+        ++segments[n];
+        kinds[n] = dm.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
+    }
+    QHash<int, bool> objects;
+    for (auto it = segments.cbegin(); it != segments.cend(); ++it)
+        objects.insert(it.key(), it.value() == (kinds.value(it.key()) == 2 ? 4 : 3));
+    return objects;
+}
+
+void Sightings::note(TdmPlan &dm, qint64 now)
+{
+    const QHash<int, bool> objects = heldObjects(dm);
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+        if (it.value() && !whole.contains(it.key()))
+            whole.insert(it.key(), now);
+    for (const int n : std::as_const(held))
+        if (!objects.contains(n) && !gone.contains(n))
+            gone.insert(n, now);
+    held = QSet<int>(objects.keyBegin(), objects.keyEnd());
+}
+
 void showBlankDrawing(PlanView &view)
 {
     view.resize(1200, 900);

@@ -4,6 +4,8 @@
 #include "PlanView.h"
 #include "TdmPlan.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,18 @@ int connect(const QStringList &args, qsizetype count, const char *usage,
 
 // The section's items, groups and kit rows selected in `dm`, the plan and section current.
 void openSection(TdmPlan &dm, const QString &project, int plan, int section);
+
+// The objects the section's lists in `dm` hold, each with whether it is whole yet: three
+// segments of a path, four of an area.
+QHash<int, bool> heldObjects(TdmPlan &dm);
+
+// When a seat first held each object of another seat whole, and when it no longer held it:
+// noted after each reading of its lists.
+struct Sightings {
+    QHash<int, qint64> whole, gone;
+    QSet<int> held;
+    void note(TdmPlan &dm, qint64 now);
+};
 
 // The view 1200 x 900 showing a blank drawing of 2000 x 1500.
 void showBlankDrawing(PlanView &view);

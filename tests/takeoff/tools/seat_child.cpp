@@ -94,15 +94,9 @@ int main(int argc, char **argv)
         QObject::connect(&watch, &TSectionWatch::changedElsewhere, &watch, [&] {
             dm.ReloadSectionLists();
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            QHash<int, int> segments;
-            QHash<int, int> kinds;
-            for (bool row = dm.qryDetail.first(); row; row = dm.qryDetail.next()) {
-                const int n = dm.qryDetail.asInt(QStringLiteral("MULTILINEID"));
-                ++segments[n];
-                kinds[n] = dm.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
-            }
-            for (auto it = segments.cbegin(); it != segments.cend(); ++it)
-                if (!own.contains(it.key()) && it.value() == (kinds.value(it.key()) == 2 ? 4 : 3))
+            const QHash<int, bool> objects = TakeoffChild::heldObjects(dm);
+            for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+                if (!own.contains(it.key()) && it.value())
                     seen.insert(it.key(), std::min(seen.value(it.key(), now), now));
         });
 

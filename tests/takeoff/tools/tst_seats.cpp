@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Decimal.h"
 #include "SectionWatch.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
 #include "TestEnv.h"
 #include "TestServer.h"
@@ -338,39 +339,21 @@ void TestSeats::anotherSeatsWorkIsSeen()
                                    {{QStringLiteral("P"), m_project}, {QStringLiteral("Plan"), m_plan}})
                             .toInt();
     TdmPlan b;
-    b.FProject = m_project;
-    b.FPlanID = m_plan;
-    b.FPlanSectionID = section;
-    b.SelectPlanItems(m_project, m_plan, section);
-    b.SelectPlanItemGroups(m_project, m_plan, section);
-    b.SelectPlanAss(m_project, m_plan, section);
+    TakeoffChild::openSection(b, m_project, m_plan, section);
     TSectionWatch watch(b);
     watch.watch(section);
     QCOMPARE(watch.sectionId(), section);
 
     // When each object was first held whole by seat B, and when it was gone from it.
-    QHash<int, qint64> whole, gone;
-    QSet<int> held;
+    TakeoffChild::Sightings sightings;
+    const QHash<int, qint64> &whole = sightings.whole;
+    const QHash<int, qint64> &gone = sightings.gone;
     int reloads = 0;
     connect(&watch, &TSectionWatch::changedElsewhere, this, [&](int changed) {
         QCOMPARE(changed, section);
         ++reloads;
         b.ReloadSectionLists();
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        QHash<int, int> segments;
-        QHash<int, int> kinds;
-        for (bool row = b.qryDetail.first(); row; row = b.qryDetail.next()) {
-            const int n = b.qryDetail.asInt(QStringLiteral("MULTILINEID"));
-            ++segments[n];
-            kinds[n] = b.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
-        }
-        for (auto it = segments.cbegin(); it != segments.cend(); ++it)
-            if (it.value() == (kinds.value(it.key()) == 2 ? 4 : 3) && !whole.contains(it.key()))
-                whole.insert(it.key(), now);
-        for (const int n : std::as_const(held))
-            if (!segments.contains(n) && !gone.contains(n))
-                gone.insert(n, now);
-        held = QSet<int>(segments.keyBegin(), segments.keyEnd());
+        sightings.note(b, QDateTime::currentMSecsSinceEpoch());
     });
 
     Seat a({m_database, m_project, QString::number(m_plan), QString::number(section)});
@@ -440,12 +423,7 @@ void TestSeats::anotherSeatsChangeIsSeen()
     QFETCH(QString, field);
     const int section = newSection(QStringLiteral("Changed ") + what);
     TdmPlan b;
-    b.FProject = m_project;
-    b.FPlanID = m_plan;
-    b.FPlanSectionID = section;
-    b.SelectPlanItems(m_project, m_plan, section);
-    b.SelectPlanItemGroups(m_project, m_plan, section);
-    b.SelectPlanAss(m_project, m_plan, section);
+    TakeoffChild::openSection(b, m_project, m_plan, section);
     TSectionWatch watch(b);
     watch.watch(section);
     int reloads = 0;
@@ -510,12 +488,7 @@ void TestSeats::ownWritesTellNothing()
 {
     const int section = newSection(QStringLiteral("Own writes"));
     TdmPlan b;
-    b.FProject = m_project;
-    b.FPlanID = m_plan;
-    b.FPlanSectionID = section;
-    b.SelectPlanItems(m_project, m_plan, section);
-    b.SelectPlanItemGroups(m_project, m_plan, section);
-    b.SelectPlanAss(m_project, m_plan, section);
+    TakeoffChild::openSection(b, m_project, m_plan, section);
     TSectionWatch watch(b);
     watch.watch(section);
     QCOMPARE(watch.sectionId(), section);
