@@ -13,6 +13,7 @@
 #include "Db.h"
 #include "Decimal.h"
 #include "SectionWatch.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
 #include "TestServer.h"
 
@@ -203,33 +204,15 @@ int main(int argc, char **argv)
                                        {{QStringLiteral("P"), project}, {QStringLiteral("Plan"), plan}})
                                 .toInt();
         TdmPlan b;
-        b.FProject = project;
-        b.FPlanID = plan;
-        b.FPlanSectionID = section;
-        b.SelectPlanItems(project, plan, section);
-        b.SelectPlanItemGroups(project, plan, section);
-        b.SelectPlanAss(project, plan, section);
+        TakeoffChild::openSection(b, project, plan, section);
         TSectionWatch watch(b);
         watch.watch(section);
-        QHash<int, qint64> whole, gone;
-        QSet<int> held;
+        TakeoffChild::Sightings sightings;
+        const QHash<int, qint64> &whole = sightings.whole;
+        const QHash<int, qint64> &gone = sightings.gone;
         QObject::connect(&watch, &TSectionWatch::changedElsewhere, &watch, [&] {
             b.ReloadSectionLists();
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            QHash<int, int> segments;
-            QHash<int, int> kinds;
-            for (bool row = b.qryDetail.first(); row; row = b.qryDetail.next()) {
-                const int n = b.qryDetail.asInt(QStringLiteral("MULTILINEID"));
-                ++segments[n];
-                kinds[n] = b.qryDetail.asInt(QStringLiteral("SHAPETYPE"));
-            }
-            for (auto it = segments.cbegin(); it != segments.cend(); ++it)
-                if (it.value() == (kinds.value(it.key()) == 2 ? 4 : 3) && !whole.contains(it.key()))
-                    whole.insert(it.key(), now);
-            for (const int n : std::as_const(held))
-                if (!segments.contains(n) && !gone.contains(n))
-                    gone.insert(n, now);
-            held = QSet<int>(segments.keyBegin(), segments.keyEnd());
+            sightings.note(b, QDateTime::currentMSecsSinceEpoch());
         });
         QProcess a;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
