@@ -2,7 +2,8 @@
 // to the first screen of the grid painted, for an empty search, a code prefix and a two-piece
 // description search, and the memory the program holds once the grid has been scrolled to the
 // end. As the reference, the same statements through isql-fb: the first screen's rows alone
-// ("SELECT FIRST n") and every row.
+// ("SELECT FIRST n") and every row, and the engine's own cold time for the first rows (isql-fb's
+// statistics).
 //
 //     bench_catalogue [runs] [database file] [scroll|search]
 // "scroll" measures only the scrolling to the end and the reading, "search" only the program's
@@ -107,6 +108,30 @@ double isqlRun(const QString &db, const QString &script)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The engine's own account of a statement in a fresh isql-fb (its page cache cold): elapsed
+// milliseconds and pages read, process start left out.
+QPair<double, int> isqlEngineStats(const QString &db, const QString &statement)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stats.sql"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("SET STATS ON;\n%1;\n").arg(statement).toUtf8());
+    f.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+                                        QStringLiteral("UTF8"), QStringLiteral("-i"), file, db});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return {-1, -1};
+    const QString text = QString::fromUtf8(p.readAll());
+    const auto elapsed = QRegularExpression(QStringLiteral("Elapsed time\\s*=\\s*([0-9.]+)")).match(text);
+    const auto reads = QRegularExpression(QStringLiteral("Reads\\s*=\\s*([0-9]+)")).match(text);
+    if (!elapsed.hasMatch() || !reads.hasMatch())
+        return {-1, -1};
+    return {elapsed.captured(1).toDouble() * 1000, reads.captured(1).toInt()};
+}
+
 // The machine is shared: its load goes with the figures.
 QByteArray loadAverage()
 {
@@ -172,6 +197,7 @@ int main(int argc, char *argv[])
     const int screenRows = 40;
     const QByteArray loadBefore = loadAverage();
     QList<double> refFirst, refAll;  // medians of isql-fb, by case
+    QList<QPair<double, int>> engineFirst; // the engine's own cold time and pages read, by case
     QList<double> progFirst, progWarm; // the program's first search and the median of the rest
     for (int i = 0; i < cases.size() && !scrollOnly && !searchOnly; ++i) {
         if (i == 0)
@@ -188,9 +214,20 @@ int main(int argc, char *argv[])
         }
         refFirst << median(first);
         refAll << median(all);
+        QList<double> engineMs;
+        int pages = -1;
+        for (int r = 0; r < runs; ++r) {
+            const auto stats = isqlEngineStats(dbPath, firstSql);
+            engineMs << stats.first;
+            pages = stats.second;
+        }
+        engineFirst.append({median(engineMs), pages});
         out << QStringLiteral("  %1 (%2 rows)").arg(cases[i].name, -28).arg(counts[i], 6) << Qt::endl;
         out << "      first " << screenRows << " rows:  " << figures(first) << Qt::endl;
         out << "      every row:      " << figures(all) << Qt::endl;
+        out << "      the engine's own time for the first " << screenRows << " rows, cold: "
+            << QString::number(engineFirst.last().first, 'f', 1) << " ms (median), " << engineFirst.last().second
+            << " pages read" << Qt::endl;
     }
 
     double readAllMs = -1;
@@ -290,7 +327,9 @@ int main(int argc, char *argv[])
         out << "  " << cases[d].name << ", first screen: first " << QString::number(progFirst[d], 'f', 1)
             << " ms, warm " << QString::number(progWarm[d], 'f', 1) << " ms";
         if (refFirst.size() == cases.size())
-            out << "; isql-fb first " << screenRows << " rows " << QString::number(refFirst[d], 'f', 1) << " ms";
+            out << "; isql-fb first " << screenRows << " rows " << QString::number(refFirst[d], 'f', 1)
+                << " ms, of which the engine cold " << QString::number(engineFirst[d].first, 'f', 1) << " ms ("
+                << engineFirst[d].second << " pages read)";
         out << Qt::endl;
     }
     return 0;
