@@ -11,8 +11,9 @@
 
 #include <functional>
 
-// What the measuring child programs of the take-off tests share: their start on the test
-// server, the section they measure on, and a host for the measuring without a window.
+// What the take-off tests that measure without the window share: the child programs' start on
+// the test server, the section a seat measures on and what it sees of other seats, and a host
+// for the measuring.
 namespace TakeoffChild
 {
 

@@ -4,6 +4,7 @@
 #include "Measuring.h"
 #include "PlanView.h"
 #include "ScriptedPrompts.h"
+#include "TakeoffChild.h"
 #include "TdmPlan.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -18,20 +19,11 @@ namespace
 {
 
 // The window as the measuring sees it, with a real plan view and a real take-off data module.
-class TestHost final : public TMeasureHost
+class TestHost final : public TakeoffChild::Host
 {
 public:
-    TestHost(TdmPlan &dm, PlanView &view) : dm(dm), view(view) {}
+    using TakeoffChild::Host::Host;
 
-    TdmPlan &plan() override { return dm; }
-    TPlanObjects &objects() override { return view.objects(); }
-    TViewTransform viewTransform() const override { return view.transform(); }
-    const TPlanCalibration &calibration() const override { return cal; }
-    TItemEntry itemEntry() const override { return entry; }
-    int multiLineObjCount() const override { return multiLine; }
-    void setMultiLineObjCount(int count) override { multiLine = count; }
-    TRemoveArea removeArea() const override { return cut; }
-    void setRemoveArea(const TRemoveArea &mode) override { cut = mode; }
     int storeKitComponents(int kitId, int itemId, int objId, const Decimal &planQty) override
     {
         return kitRows ? kitRows(kitId, itemId, objId, planQty) : 0;
@@ -40,16 +32,9 @@ public:
     void selectTool(TTool tool) override
     {
         selected << tool;
-        measuring->chooseTool(tool);
+        Host::selectTool(tool);
     }
 
-    TdmPlan &dm;
-    PlanView &view;
-    TMeasuring *measuring = nullptr;
-    TPlanCalibration cal;
-    TItemEntry entry;
-    int multiLine = 0;
-    TRemoveArea cut;
     std::function<int(int, int, int, const Decimal &)> kitRows;
     QList<double> calibrationRuns;
     QList<TTool> selected;
