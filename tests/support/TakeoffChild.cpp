@@ -5,6 +5,8 @@
 #include <QImage>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace TakeoffChild
 {
@@ -24,6 +26,24 @@ int connect(const QStringList &args, qsizetype count, const char *usage,
     else
         std::fprintf(stderr, "%s\n", qPrintable(error));
     return 3;
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool readCommand(QStringList &cmd, QString &line)
+{
+    std::string read;
+    while (std::getline(std::cin, read)) {
+        line = QString::fromStdString(read);
+        cmd = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!cmd.isEmpty())
+            return cmd[0] != QLatin1String("quit");
+    }
+    return false;
 }
 
 void openSection(TdmPlan &dm, const QString &project, int plan, int section)

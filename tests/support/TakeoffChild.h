@@ -24,6 +24,13 @@ namespace TakeoffChild
 int connect(const QStringList &args, qsizetype count, const char *usage,
             const std::function<void(const QString &reason)> &fail = {});
 
+// A line to the parent on standard output, at once.
+void say(const QString &line);
+
+// The next command from standard input split at its spaces, empty lines skipped; false at the
+// end of the input or at "quit". `line` is the command as it came.
+bool readCommand(QStringList &cmd, QString &line);
+
 // The section's items, groups and kit rows selected in `dm`, the plan and section current.
 void openSection(TdmPlan &dm, const QString &project, int plan, int section);
 

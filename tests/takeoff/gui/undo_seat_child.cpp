@@ -38,11 +38,7 @@
 namespace
 {
 
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
+using TakeoffChild::say;
 
 QList<QPointF> pointsOf(const QStringList &cmd, int from)
 {
@@ -85,13 +81,9 @@ int main(int argc, char **argv)
         };
         say(QStringLiteral("ready"));
 
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QStringList cmd = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (cmd.isEmpty())
-                continue;
-            if (cmd[0] == QLatin1String("quit"))
-                break;
+        QStringList cmd;
+        QString line;
+        while (TakeoffChild::readCommand(cmd, line)) {
             QCoreApplication::processEvents();
             w.planCommands()->sectionWatch()->check();
             if (cmd[0] == QLatin1String("path") && cmd.size() >= 5) {
@@ -122,7 +114,7 @@ int main(int argc, char **argv)
                 w.runCommand(w.actions().miDeleteItem); // its box has only OK
                 say(QStringLiteral("deleted"));
             } else {
-                throw AppError(QStringLiteral("unknown command: ") + QString::fromStdString(line));
+                throw AppError(QStringLiteral("unknown command: ") + line);
             }
             // Anything the window refused or asked unscripted ends the seat with its text.
             for (const ScriptedPrompts::Shown &s : std::as_const(prompts.shown))

@@ -44,13 +44,9 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         };
         say("ready");
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QStringList cmd = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (cmd.isEmpty())
-                continue;
-            if (cmd[0] == QLatin1String("quit"))
-                break;
+        QStringList cmd;
+        QString line;
+        while (TakeoffChild::readCommand(cmd, line)) {
             const TfrmMain::TControls &c = w.controls();
             if (cmd[0] == QLatin1String("calibrate") && cmd.size() == 4) {
                 TPlanCalibration &cal = w.FCalibration;
@@ -65,7 +61,7 @@ int main(int argc, char **argv)
             } else if (cmd[0] == QLatin1String("close")) {
                 w.CloseAllFiles();
             } else {
-                throw AppError(QStringLiteral("unknown command: ") + QString::fromStdString(line));
+                throw AppError(QStringLiteral("unknown command: ") + line);
             }
             QCoreApplication::processEvents();
             if (!prompts.messages().isEmpty())

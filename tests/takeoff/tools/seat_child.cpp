@@ -46,16 +46,7 @@
 #include <limits>
 #include <string>
 
-namespace
-{
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-} // namespace
+using TakeoffChild::say;
 
 int main(int argc, char **argv)
 {
@@ -101,13 +92,9 @@ int main(int argc, char **argv)
         });
 
         say(QStringLiteral("ready"));
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QStringList cmd = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (cmd.isEmpty())
-                continue;
-            if (cmd[0] == QLatin1String("quit"))
-                break;
+        QStringList cmd;
+        QString line;
+        while (TakeoffChild::readCommand(cmd, line)) {
             const bool run = cmd[0] == QLatin1String("run") && cmd.size() == 2;
             if (run || (cmd[0] == QLatin1String("measure") && (cmd.size() == 2 || cmd.size() == 3))) {
                 const int n = run ? std::numeric_limits<int>::max() : cmd[1].toInt();
@@ -235,7 +222,7 @@ int main(int argc, char **argv)
                 }
                 say(QStringLiteral("deleted %1").arg(QDateTime::currentMSecsSinceEpoch()));
             } else {
-                throw AppError(QStringLiteral("unknown command: ") + QString::fromStdString(line));
+                throw AppError(QStringLiteral("unknown command: ") + line);
             }
         }
     } catch (const std::exception &e) {
