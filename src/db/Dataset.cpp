@@ -1,6 +1,7 @@
 #include "Dataset.h"
 
 #include "Db.h"
+#include "FbClient.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <algorithm>
 #include <malloc.h>
 
@@ -164,20 +166,37 @@ void Dataset::open()
         Db::raise(q->lastError());
 
     // The driver's record asks the system tables about every decimal column, one query each:
-    // most of a search's time. A statement read before has the same columns.
+    // most of a search's time. The server's description of the prepared statement says the same
+    // in one call; failing that, a statement read before has the same columns.
     const QString layoutKey = Db::connection().databaseName() + QLatin1Char('\n') + m_sql;
-    auto layout = m_layouts.constFind(layoutKey);
-    if (layout == m_layouts.cend()) {
-        const QSqlRecord rec = q->record();
-        Layout l;
-        for (int i = 0; i < rec.count(); ++i) {
-            l.fields.append(rec.fieldName(i));
-            l.numeric.append(isNumericType(rec.field(i).metaType().id()));
-            l.fieldIndex.insert(upper(rec.fieldName(i)), i);
+    Layout described;
+    const Layout *layout = nullptr;
+    const QVariant handle = q->result() ? q->result()->handle() : QVariant();
+    if (handle.metaType() == QMetaType::fromType<uint>()) {
+        if (const auto columns = FbClient::describeColumns(handle.value<uint>())) {
+            for (int i = 0; i < columns->size(); ++i) {
+                described.fields.append(columns->at(i).name);
+                described.numeric.append(columns->at(i).numeric);
+                described.fieldIndex.insert(upper(columns->at(i).name), i);
+            }
+            layout = &described;
         }
-        if (m_layouts.size() >= kMaxLayouts)
-            m_layouts.clear();
-        layout = m_layouts.insert(layoutKey, l);
+    }
+    if (!layout) {
+        auto known = m_layouts.constFind(layoutKey);
+        if (known == m_layouts.cend()) {
+            const QSqlRecord rec = q->record();
+            Layout l;
+            for (int i = 0; i < rec.count(); ++i) {
+                l.fields.append(rec.fieldName(i));
+                l.numeric.append(isNumericType(rec.field(i).metaType().id()));
+                l.fieldIndex.insert(upper(rec.fieldName(i)), i);
+            }
+            if (m_layouts.size() >= kMaxLayouts)
+                m_layouts.clear();
+            known = m_layouts.insert(layoutKey, l);
+        }
+        layout = &*known;
     }
 
     beginResetModel();

@@ -70,6 +70,70 @@ QString databaseName(const QString &server, const QString &path)
     return server + QLatin1Char(':') + path;
 }
 
+std::optional<QList<ColumnDescription>> describeColumns(unsigned statementHandle)
+{
+    isc_stmt_handle stmt = statementHandle;
+    const char items[] = {isc_info_sql_select,    isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
+                          isc_info_sql_type,      isc_info_sql_alias,         isc_info_sql_describe_end};
+    std::vector<char> buffer(32000); // the call takes a 16-bit length
+    {
+        ISC_STATUS_ARRAY status;
+        if (isc_dsql_sql_info(status, &stmt, short(sizeof items), items, short(buffer.size()), buffer.data()))
+            return std::nullopt;
+        QList<ColumnDescription> columns;
+        int count = -1;
+        int current = -1;
+        bool truncated = false;
+        const char *p = buffer.data();
+        const char *end = p + buffer.size();
+        while (p < end && *p != isc_info_end) {
+            const char item = *p++;
+            if (item == isc_info_truncated) {
+                truncated = true;
+                break;
+            }
+            if (item == isc_info_sql_select || item == isc_info_sql_describe_end)
+                continue;
+            if (end - p < 2)
+                return std::nullopt;
+            const int len = isc_vax_integer(p, 2);
+            p += 2;
+            if (len < 0 || end - p < len)
+                return std::nullopt;
+            switch (item) {
+            case isc_info_sql_describe_vars:
+                count = isc_vax_integer(p, short(len));
+                break;
+            case isc_info_sql_sqlda_seq:
+                current = isc_vax_integer(p, short(len)) - 1;
+                if (current != columns.size())
+                    return std::nullopt;
+                columns.append(ColumnDescription{});
+                break;
+            case isc_info_sql_type: {
+                if (current < 0 || current >= columns.size())
+                    return std::nullopt;
+                const int type = isc_vax_integer(p, short(len)) & ~1;
+                columns[current].numeric = type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 ||
+                                           type == SQL_FLOAT || type == SQL_DOUBLE;
+                break;
+            }
+            case isc_info_sql_alias:
+                if (current < 0 || current >= columns.size())
+                    return std::nullopt;
+                columns[current].name = QString::fromLatin1(p, len).simplified();
+                break;
+            default:
+                return std::nullopt;
+            }
+            p += len;
+        }
+        if (truncated || count < 0 || columns.size() != count)
+            return std::nullopt;
+        return columns;
+    }
+}
+
 QString interpret(const long *statusVector)
 {
     const ISC_STATUS *pvector = reinterpret_cast<const ISC_STATUS *>(statusVector);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The few Firebird client calls Qt SQL does not offer.
 namespace FbClient {
@@ -24,6 +25,15 @@ void createDatabase(const QString &server, const QString &path, const QString &u
 // Attaches and detaches at once: true when the database answers under this user.
 bool canAttach(const QString &server, const QString &path, const QString &user, const QString &password,
                QString *error = nullptr);
+
+// The result columns of a prepared statement as the server describes them (QSqlResult::handle()
+// of the QIBASE driver): each column's name as the driver's record gives it and whether its type
+// is one the driver reads as a number. Nothing when the statement cannot be described.
+struct ColumnDescription {
+    QString name;
+    bool numeric = false;
+};
+std::optional<QList<ColumnDescription>> describeColumns(unsigned statementHandle);
 
 // The server's message lines for a status vector (isc_interprete), joined by "\r\n".
 QString interpret(const long *statusVector);

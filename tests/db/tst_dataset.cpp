@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QtTest>
 
 // The cached dataset against a real embedded database with a small table of its own.
@@ -31,6 +32,8 @@ private slots:
     void decimalsAreExact();
     void valuesAsTheDriverReadsThem();
     void reopenedWithOtherStatements();
+    void columnsDescribedAsTheDriverRecordsThem_data();
+    void columnsDescribedAsTheDriverRecordsThem();
     void filterLocateAndOrder();
     void displayFormats_data();
     void displayFormats();
@@ -378,6 +381,70 @@ void TestDataset::reopenedWithOtherStatements()
 
         Db::exec(QStringLiteral("Update T Set QTY = 7.5 Where CODE = 'C0001'"));
     }
+}
+
+// The server's description of a statement gives the names and number types the driver's own
+// record gives (which asks the system tables, and is much slower).
+void TestDataset::columnsDescribedAsTheDriverRecordsThem_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("every type") << QStringLiteral("Select * From TD");
+    QTest::newRow("aliases and expressions")
+        << QStringLiteral("Select Sum(NU * 2), Min(NS + 1) As \"Net Sum\", Count(*), Sum(NU), Max(S), Cast(Null As Integer), "
+                          "1.5, 1.5e0, 7, 'x' As \"Gr\u00f6\u00dfe\", \"lower\" From TD Group By \"lower\"");
+    QTest::newRow("the same name twice") << QStringLiteral("Select a.ID, b.ID, a.S From TD a Join TD b On b.ID = a.ID");
+    QTest::newRow("many columns") << QStringLiteral("Select %1 From TD").arg([] {
+        QStringList c;
+        for (int i = 0; i < 1000; ++i)
+            c << QStringLiteral("NU As A_LONG_COLUMN_NAME_NUMBER_%1").arg(i);
+        return c.join(QStringLiteral(", "));
+    }());
+}
+
+void TestDataset::columnsDescribedAsTheDriverRecordsThem()
+{
+    QFETCH(QString, sql);
+    Db::exec(QStringLiteral("Recreate Table TD (ID Integer, S Varchar(30), C Char(3), D Date, TS Timestamp, "
+                            "TM Time, SM Smallint, BI Bigint, FL Float, DB Double Precision, NU Numeric(18,4), "
+                            "NS Numeric(9,2), NT Numeric(4,1), B Blob Sub_Type Text, BB Blob, BO Boolean, "
+                            "\"lower\" Integer Not Null)"));
+    Db::exec(QStringLiteral("Insert Into TD (ID, S, NU, NS, \"lower\") Values (1, 'a', 1.5, 2.25, 3)"));
+    QSqlRecord rec;
+    std::optional<QList<FbClient::ColumnDescription>> columns;
+    {
+        // Gone before the table is dropped: its transaction holds the table.
+        QSqlQuery q(QSqlDatabase::database(QLatin1String(Db::kConnectionName)));
+        q.setForwardOnly(true);
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        rec = q.record();
+        const QVariant handle = q.result()->handle();
+        QCOMPARE(handle.metaType(), QMetaType::fromType<uint>());
+        columns = FbClient::describeColumns(handle.value<uint>());
+    }
+    // Only a list too long for the description's buffer goes to the driver's record instead.
+    if (!columns) {
+        QVERIFY2(rec.count() >= 1000, "not described");
+    } else {
+        QVERIFY(columns);
+        QCOMPARE(columns->size(), rec.count());
+        for (int i = 0; i < rec.count(); ++i) {
+            const int type = rec.field(i).metaType().id();
+            QCOMPARE(columns->at(i).name, rec.fieldName(i));
+            QCOMPARE(columns->at(i).numeric,
+                     type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double);
+        }
+    }
+    // The dataset gives the same columns either way.
+    Dataset ds(QStringLiteral("qryTD"));
+    ds.setSql(sql);
+    ds.open();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    QCOMPARE(ds.fieldNames(), names);
+    ds.close();
+    Db::exec(QStringLiteral("Drop Table TD"));
 }
 
 void TestDataset::filterLocateAndOrder()
