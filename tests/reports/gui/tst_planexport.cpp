@@ -205,7 +205,8 @@ void TestPlanExport::plansDoNotOverwriteEachOther_data()
 void TestPlanExport::plansDoNotOverwriteEachOther()
 {
     QFETCH(bool, replace);
-    const auto exportPlan = [&](int planId, ScriptedPrompts &prompts) {
+    // The prompts scripted at the time of the call answer it.
+    const auto exportPlan = [&](int planId) {
         m_plan->FPlanID = planId;
         return ExportPlanToJpegPdf(
             *m_plan, m_folders, ExportFormat::Jpeg, [] { return ReportFixture::planPicture(300, 200); }, nullptr,
@@ -215,8 +216,8 @@ void TestPlanExport::plansDoNotOverwriteEachOther()
     const QString first = m_folders.ExportDir + QStringLiteral("/BOQ Test - First Floor.jpg");
     {
         ScriptedPrompts prompts;
-        QCOMPARE(exportPlan(ReportFixture::kPlanGround, prompts), QStringList{ground});
-        QCOMPARE(exportPlan(ReportFixture::kPlanFirst, prompts), QStringList{first});
+        QCOMPARE(exportPlan(ReportFixture::kPlanGround), QStringList{ground});
+        QCOMPARE(exportPlan(ReportFixture::kPlanFirst), QStringList{first});
         QCOMPARE(prompts.messages(), QStringList());
     }
     QFile mark(ground);
@@ -226,7 +227,7 @@ void TestPlanExport::plansDoNotOverwriteEachOther()
 
     ScriptedPrompts prompts;
     prompts.answer(replace ? Prompts::Answer::Yes : Prompts::Answer::No);
-    QCOMPARE(exportPlan(ReportFixture::kPlanGround, prompts), replace ? QStringList{ground} : QStringList());
+    QCOMPARE(exportPlan(ReportFixture::kPlanGround), replace ? QStringList{ground} : QStringList());
     QCOMPARE(prompts.messages(), QStringList{QDir::toNativeSeparators(ground) +
                                              QStringLiteral(" already exists.\rDo you want to replace it?")});
     QCOMPARE(prompts.shown.first().buttons, Prompts::Buttons::YesNo);
