@@ -194,11 +194,11 @@ inline QByteArray zlibCompress(const QByteArray &raw, int level = Z_DEFAULT_COMP
 }
 
 // Plain zlib inflate of one whole stream; `complete` tells whether it ended exactly at the
-// blob's end.
-inline QByteArray zlibInflate(const QByteArray &blob, bool *complete = nullptr)
+// blob's end. A negative `windowBits` reads raw DEFLATE without the zlib wrapper.
+inline QByteArray zlibInflate(const QByteArray &blob, bool *complete = nullptr, int windowBits = 15)
 {
     z_stream zs{};
-    inflateInit(&zs);
+    inflateInit2(&zs, windowBits);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(blob.constData()));
     zs.avail_in = uInt(blob.size());
     QByteArray out;

@@ -99,21 +99,9 @@ private:
     }
     static QByteArray rawInflate(const QByteArray &stream)
     {
-        z_stream zs{};
-        inflateInit2(&zs, -15);
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
-        zs.avail_in = uInt(stream.size());
-        QByteArray out;
-        char chunk[65536];
-        int rc = Z_OK;
-        while (rc == Z_OK) {
-            zs.next_out = reinterpret_cast<Bytef *>(chunk);
-            zs.avail_out = sizeof chunk;
-            rc = inflate(&zs, Z_NO_FLUSH);
-            out.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
-        }
-        inflateEnd(&zs);
-        return rc == Z_STREAM_END && zs.avail_in == 0 ? out : QByteArray("not inflated");
+        bool complete = false;
+        const QByteArray out = zlibInflate(stream, &complete, -15);
+        return complete ? out : QByteArray("not inflated");
     }
 
 private slots:
