@@ -148,7 +148,15 @@ void TestSiteDeleteKill::killedDeleteLeavesEverything()
         QVERIFY2(waited.elapsed() < 30000, "the child never reached the site row");
         QTest::qWait(50);
     }
-    QVERIFY(child->readAllStandardOutput().contains("deleting"));
+    // The child said so before it deleted; the words may still be in the pipe.
+    QByteArray said = child->readAllStandardOutput();
+    QElapsedTimer reading;
+    reading.start();
+    while (!said.contains("deleting") && reading.elapsed() < 10000) {
+        child->waitForReadyRead(100);
+        said += child->readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("deleting"), said.constData());
     child->kill(); // SIGKILL
     QVERIFY(child->waitForFinished());
     QCOMPARE(child->exitStatus(), QProcess::CrashExit);
