@@ -6,6 +6,7 @@
 #include "AppError.h"
 #include "CatalogueItemPicker.h"
 #include "ColourBox.h"
+#include "ErrorBox.h"
 #include "IniFile.h"
 #include "Measuring.h"
 #include "PlanView.h"
@@ -35,19 +36,6 @@ const QString kAreaAdvice = QStringLiteral(
 
 const QString kSnapNotSet = QStringLiteral("To use this option, you need to set the angle to snap within on the "
                                            "defaults form - which has not been set as yet");
-
-// A failure while measuring reaches the user in an error box, as a command's does.
-template <class Step> void measureStep(Step &&step)
-{
-    try {
-        step();
-    } catch (const AbortOperation &) {
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    } catch (const std::exception &e) {
-        prompts().error(QString::fromLocal8Bit(e.what()));
-    }
-}
 
 const QString kNoItemToMeasure =
     QStringLiteral("Choose what you are measuring first: pick an item on the Parts or Assemblies page, or untick "
@@ -216,7 +204,7 @@ bool TMainMeasureHost::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             reason != Qt::MenuBarFocusReason) {
-            measureStep([this] { measuring.toolEntered(); });
+            runReportingErrors([this] { measuring.toolEntered(); });
             showPoints();
         }
     }
@@ -247,7 +235,7 @@ void TfrmMain::wireMeasuring()
         const TTool tool = t.tool;
         connect(t.button, &QRadioButton::toggled, host, [host, tool](bool on) {
             if (on)
-                measureStep([&] { host->toolChosen(tool); });
+                runReportingErrors([&] { host->toolChosen(tool); });
         });
         // A click on the selected Path or Area starts a new one, as choosing it does: the
         // corners and the number of the one just ended must not carry over.
@@ -257,7 +245,7 @@ void TfrmMain::wireMeasuring()
             const bool wasChecked = host->pressedWhileChecked;
             host->pressedWhileChecked = false;
             if (wasChecked && (tool == TTool::Path || tool == TTool::Area)) {
-                measureStep([&] {
+                runReportingErrors([&] {
                     host->measuring.toolEntered();
                     host->toolChosen(tool);
                 });
@@ -275,16 +263,16 @@ void TfrmMain::wireMeasuring()
             [this, host](TVexaControl *shape, Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v) {
                 if (b == Qt::LeftButton && host->measuring.tool() != TTool::Off && refuseMeasureWithoutItem())
                     return;
-                measureStep([&] { host->measuring.objectPressed(shape, b, v); });
+                runReportingErrors([&] { host->measuring.objectPressed(shape, b, v); });
                 host->showPoints();
             });
     connect(view, &PlanView::objectReleased, this,
             [host](TVexaControl *shape, Qt::MouseButton b, Qt::KeyboardModifiers, QPoint v) {
-                measureStep([&] { host->measuring.objectReleased(shape, b, v); });
+                runReportingErrors([&] { host->measuring.objectReleased(shape, b, v); });
                 host->showPoints();
             });
     connect(view, &PlanView::objectEntered, this,
-            [host](TVexaControl *shape) { measureStep([&] { host->measuring.objectEntered(shape); }); });
+            [host](TVexaControl *shape) { runReportingErrors([&] { host->measuring.objectEntered(shape); }); });
 
     // The pen of the next objects; those drawn keep theirs.
     connect(c.edLineFill, &QLineEdit::textChanged, this,
@@ -317,19 +305,19 @@ void TfrmMain::IPlanMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPo
     TMainMeasureHost *host = hostOf(FMeasuring);
     if (button == Qt::LeftButton && FMeasuring->tool() != TTool::Off && refuseMeasureWithoutItem())
         return;
-    measureStep([&] { FMeasuring->IPlanMouseDown(button, pos); });
+    runReportingErrors([&] { FMeasuring->IPlanMouseDown(button, pos); });
     host->showPoints();
 }
 
 void TfrmMain::IPlanMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint pos)
 {
-    measureStep([&] { FMeasuring->IPlanMouseMove(pos); });
+    runReportingErrors([&] { FMeasuring->IPlanMouseMove(pos); });
 }
 
 void TfrmMain::IPlanMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos)
 {
     TMainMeasureHost *host = hostOf(FMeasuring);
-    measureStep([&] { FMeasuring->IPlanMouseUp(button, pos); });
+    runReportingErrors([&] { FMeasuring->IPlanMouseUp(button, pos); });
     host->showPoints();
 }
 

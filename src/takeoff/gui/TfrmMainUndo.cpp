@@ -5,6 +5,7 @@
 
 #include "AppError.h"
 #include "Dataset.h"
+#include "ErrorBox.h"
 #include "IniFile.h"
 #include "Measuring.h"
 #include "PlanView.h"
@@ -25,18 +26,6 @@
 
 namespace
 {
-
-template <class Step> void handled(Step &&step)
-{
-    try {
-        step();
-    } catch (const AbortOperation &) {
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    } catch (const std::exception &e) {
-        prompts().error(QString::fromLocal8Bit(e.what()));
-    }
-}
 
 // Read from the settings file the Default Settings window writes it to. The window is wired
 // before its folders are set, so it is not taken from them.
@@ -66,7 +55,7 @@ void TfrmMain::wireUndo()
     backspace->setObjectName(QStringLiteral("scTakeBackPoint"));
     backspace->setContext(Qt::WidgetWithChildrenShortcut);
     connect(backspace, &QShortcut::activated, this, [this] {
-        handled([this] { FMeasuring->takeBackPoint(); });
+        runReportingErrors([this] { FMeasuring->takeBackPoint(); });
         FStartPoint = FMeasuring->startPoint();
         FEndPoint = FMeasuring->endPoint();
         refreshUndoActions();
@@ -76,7 +65,7 @@ void TfrmMain::wireUndo()
     escape->setObjectName(QStringLiteral("scEndMeasure"));
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        handled([this] { FMeasuring->escape(); });
+        runReportingErrors([this] { FMeasuring->escape(); });
         FStartPoint = FMeasuring->startPoint();
         FEndPoint = FMeasuring->endPoint();
         refreshUndoActions();
