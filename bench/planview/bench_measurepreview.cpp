@@ -17,24 +17,6 @@
 
 namespace
 {
-struct Figures {
-    double median = 0, best = 0;
-};
-
-template <class F> Figures timeIt(int runs, F f)
-{
-    for (int i = 0; i < 2; ++i)
-        f();
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
-}
 
 // An area of 40 corners over most of the view, the cursor at `cursor`.
 TMeasurePreview areaPreview(QPointF cursor)

@@ -15,30 +15,11 @@
 
 namespace
 {
-struct Figures {
-    double median = 0, best = 0;
-};
-
 // The machine is shared: its load goes with the figures.
 QByteArray loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
-}
-
-template <class F> Figures timeIt(int runs, F f)
-{
-    for (int i = 0; i < 2; ++i)
-        f();
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
 }
 } // namespace
 
