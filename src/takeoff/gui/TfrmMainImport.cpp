@@ -9,6 +9,7 @@
 #include "DbLookupCombo.h"
 #include "ImageFileCheck.h"
 #include "ImageResolution.h"
+#include "Measuring.h"
 #include "PdfExtractorSettings.h"
 #include "PlanImage.h"
 #include "PlanImport.h"
@@ -39,6 +40,8 @@ const char *const kExtractorName = "PDFExtractor";
 const QString kAllRemainingPages = QStringLiteral("All Remaining Pages");
 const QString kStopImport = QStringLiteral("Stop");
 const QString kSkipPage = QStringLiteral("Skip Page");
+// Every imported plan starts with this section.
+const QString kFirstSection = QStringLiteral("UnSpecified");
 
 // A small modal window saying what a long step is doing; the program repaints before the step
 // starts and whenever the caller lets events run.
@@ -197,8 +200,10 @@ bool TPlanCommands::importImageFile(const QString &file)
     try {
         const Db::BusyScope busy;
         const ProgressWindow progress(&FMain, page + QStringLiteral("Storing the plan image"));
-        const QByteArray blob = PlanImage::encode(view->image());
-        planId = d.insertPlan(name, c.sbScale->value(), blob);
+        // The image goes into the database as it is compressed, with the plan's first section.
+        planId = d.insertPlan(
+            name, c.sbScale->value(), [view](const auto &write) { PlanImage::encodeTo(view->image(), write); },
+            kFirstSection);
     } catch (const std::exception &e) {
         const QString failure = dynamic_cast<const AppError *>(&e)
                                     ? static_cast<const AppError &>(e).message()
@@ -221,7 +226,12 @@ bool TPlanCommands::importImageFile(const QString &file)
     d.FPlanID = planId;
     d.qryPlan.locate(QStringLiteral("ID"), planId);
     c.dbluPlan->setKeyValue(planId);
-    AddNewSection(QStringLiteral("UnSpecified"));
+    if (FMain.measuring())
+        FMain.measuring()->toolEntered();
+    d.SelectPlanSections(d.FProject, planId);
+    if (!d.qrySection.isEmpty())
+        d.FPlanSectionID = d.qrySection.asInt(QStringLiteral("ID"));
+    chooseCurrentSection();
     return true;
 }
 

@@ -16,12 +16,15 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -753,58 +756,119 @@ size_t deflatePiece(const BmpBytes &bmp, quint64 start, size_t length, bool last
 namespace detail
 {
 
-QByteArray encodeInChunks(const QImage &image, size_t chunkBytes, int threads)
+void encodeInChunksTo(const QImage &image, size_t chunkBytes, int threads, const StreamWriter &write)
 {
     const QImage src = toPlanFormat(image);
     const BmpBytes bmp(src);
     const quint64 total = bmp.size();
     chunkBytes = std::max<size_t>(chunkBytes, 1);
     const qsizetype count = qsizetype((total + chunkBytes - 1) / chunkBytes);
-    // The pieces are joined into the result in order as they finish, so the compressed plan is
-    // held once, not once in pieces and again joined. Room for the worst case is only address
-    // space: pages are taken as they are written, and the rest is given back at the end.
-    const quint64 room = sizeof ZlibHeader + 4 + total + quint64(count) * (16 + chunkBytes / 1000);
-    QByteArray out;
-    std::vector<std::vector<uchar>> early(static_cast<size_t>(count)); // finished before the pieces ahead of them
+    // Pieces are compressed on the cores and handed to `write` in order on this thread as soon
+    // as the ones before them are out, so the writing (into the database) runs alongside the
+    // compressing and the compressed plan is never held whole.
+    std::vector<std::vector<uchar>> done(static_cast<size_t>(count));
+    std::vector<char> ready(static_cast<size_t>(count), 0);
     std::vector<uLong> adlers(size_t(count), 1);
-    std::mutex joining;
-    qsizetype joined = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool finished = false;
+    std::exception_ptr failure;
+    std::atomic<bool> stop{false};
+    auto compress = [&] {
+        try {
+            std::vector<PieceWorker> workers(size_t(ParallelWork::workers(count, threads)));
+            ParallelWork::forEach(count, threads, [&](qsizetype i, int slot) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                PieceWorker &w = workers[size_t(slot)];
+                const quint64 start = quint64(i) * chunkBytes;
+                const size_t length = size_t(std::min<quint64>(chunkBytes, total - start));
+                const size_t used = deflatePiece(bmp, start, length, i == count - 1, w);
+                adlers[size_t(i)] = uLong(libdeflate_adler32(1, w.in.data(), length));
+                std::vector<uchar> piece(w.out.begin(), w.out.begin() + qsizetype(used));
+                {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    done[size_t(i)].swap(piece);
+                    ready[size_t(i)] = 1;
+                }
+                changed.notify_one();
+            });
+        } catch (const std::bad_alloc &) {
+            failure = std::make_exception_ptr(AppError(OutOfMemory));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            finished = true;
+        }
+        changed.notify_one();
+    };
+    std::thread compressing;
     try {
-        out.reserve(qsizetype(room));
-        out.append(reinterpret_cast<const char *>(ZlibHeader), sizeof ZlibHeader);
-        std::vector<PieceWorker> workers(size_t(ParallelWork::workers(count, threads)));
-        ParallelWork::forEach(count, threads, [&](qsizetype i, int slot) {
-            PieceWorker &w = workers[size_t(slot)];
-            const quint64 start = quint64(i) * chunkBytes;
-            const size_t length = size_t(std::min<quint64>(chunkBytes, total - start));
-            const size_t used = deflatePiece(bmp, start, length, i == count - 1, w);
-            adlers[size_t(i)] = uLong(libdeflate_adler32(1, w.in.data(), length));
-            const std::lock_guard<std::mutex> lock(joining);
-            if (i != joined) {
-                early[size_t(i)].assign(w.out.begin(), w.out.begin() + qsizetype(used));
-                return;
-            }
-            out.append(reinterpret_cast<const char *>(w.out.data()), qsizetype(used));
-            for (++joined; joined < count && !early[size_t(joined)].empty(); ++joined) {
-                std::vector<uchar> &e = early[size_t(joined)];
-                out.append(reinterpret_cast<const char *>(e.data()), qsizetype(e.size()));
-                std::vector<uchar>().swap(e);
-            }
-        });
-    } catch (const std::bad_alloc &) {
-        throw AppError(OutOfMemory);
+        compressing = std::thread(compress);
+    } catch (const std::system_error &) {
+        compress(); // no thread to be had: compress first, then write
     }
-    if (joined != count)
+    // Stops and waits for the compressing however this function is left.
+    struct Join {
+        std::thread &t;
+        std::atomic<bool> &stop;
+        ~Join()
+        {
+            if (t.joinable()) {
+                stop = true;
+                t.join();
+            }
+        }
+    } join{compressing, stop};
+
+    write(reinterpret_cast<const char *>(ZlibHeader), sizeof ZlibHeader);
+    for (qsizetype next = 0; next < count; ++next) {
+        std::vector<uchar> piece;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return ready[size_t(next)] || finished; });
+            if (!ready[size_t(next)])
+                break;
+            piece.swap(done[size_t(next)]);
+        }
+        write(reinterpret_cast<const char *>(piece.data()), piece.size());
+    }
+    if (compressing.joinable())
+        compressing.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (std::find(ready.begin(), ready.end(), 0) != ready.end())
         throw AppError(CannotCompress);
     uLong adler = 1;
     for (qsizetype i = 0; i < count; ++i) {
         const quint64 start = quint64(i) * chunkBytes;
         adler = adler32_combine64(adler, adlers[size_t(i)], z_off64_t(std::min<quint64>(chunkBytes, total - start)));
     }
-    uchar trailer[4];
+    char trailer[4];
     for (int i = 0; i < 4; ++i)
-        trailer[i] = uchar(adler >> (24 - 8 * i)); // big-endian
-    out.append(reinterpret_cast<const char *>(trailer), 4);
+        trailer[i] = char(uchar(adler >> (24 - 8 * i))); // big-endian
+    write(trailer, 4);
+}
+
+QByteArray encodeInChunks(const QImage &image, size_t chunkBytes, int threads)
+{
+    QByteArray out;
+    try {
+        // Room for the worst case is only address space: pages are taken as they are written,
+        // and the rest is given back at the end.
+        if (!image.isNull()) {
+            const quint64 total = BmpHeaderSize + quint64(image.width()) * quint64(image.height()) * 4;
+            const quint64 pieces = (total + std::max<size_t>(chunkBytes, 1) - 1) / std::max<size_t>(chunkBytes, 1);
+            if (total <= quint64(UINT32_MAX))
+                out.reserve(qsizetype(sizeof ZlibHeader + 4 + total + pieces * (16 + chunkBytes / 1000)));
+        }
+        encodeInChunksTo(image, chunkBytes, threads,
+                         [&out](const char *data, size_t n) { out.append(data, qsizetype(n)); });
+    } catch (const std::bad_alloc &) {
+        throw AppError(OutOfMemory);
+    }
     out.squeeze();
     return out;
 }
@@ -814,6 +878,11 @@ QByteArray encodeInChunks(const QImage &image, size_t chunkBytes, int threads)
 QByteArray encode(const QImage &image)
 {
     return detail::encodeInChunks(image, DefaultChunk, 0);
+}
+
+void encodeTo(const QImage &image, const StreamWriter &write)
+{
+    detail::encodeInChunksTo(image, DefaultChunk, 0, write);
 }
 
 namespace detail

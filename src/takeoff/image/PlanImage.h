@@ -5,6 +5,9 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 // The plan image as the database keeps it (Plans.IMG): a 32-bit bottom-up Windows BMP
 // (14-byte file header, 40-byte information header, BI_RGB, pixels blue, green, red, 0)
 // compressed as one zlib stream. In memory a plan image is always QImage::Format_RGB32.
@@ -16,6 +19,13 @@ namespace PlanImage
 
 // Compresses an image into the stored format (zlib stream, level 6).
 QByteArray encode(const QImage &image);
+
+// Takes the stored format's bytes as they are made, in order.
+using StreamWriter = std::function<void(const char *data, size_t n)>;
+// encode() handing the stream out while it is made: `write` runs on the calling thread with
+// each piece as soon as the pieces before it are out, while the cores compress the ones after
+// it. A failure in `write` stops the compressing and is passed on.
+void encodeTo(const QImage &image, const StreamWriter &write);
 
 // Inflates a stored blob straight into the final pixel buffer and returns it as an RGB32 image
 // that owns that buffer. Reads streams written by zlib or libdeflate; 32-bit and 24-bit BMPs,

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "PlanImage.h"
+
 #include <cstddef>
 
 namespace PlanImage::detail
@@ -18,6 +20,8 @@ constexpr size_t PieceBytes = size_t(1) << 20;
 // encode() with the bitmap cut into pieces of `chunkBytes` compressed on `threads` threads
 // (0: one per core); the result is one zlib stream whatever the pieces.
 QByteArray encodeInChunks(const QImage &image, size_t chunkBytes, int threads);
+// encodeTo() with such pieces.
+void encodeInChunksTo(const QImage &image, size_t chunkBytes, int threads, const StreamWriter &write);
 
 // decode() with the stream taken as pieces of `chunkBytes` inflated on `threads` threads when it
 // was written so; `inPieces` tells whether it was (otherwise it was inflated whole).

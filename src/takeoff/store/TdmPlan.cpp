@@ -2,7 +2,10 @@
 
 #include "DataModuleConnection.h"
 #include "Db.h"
+#include "FbTransaction.h"
 #include "Prompts.h"
+
+#include <QSqlDriver>
 
 namespace
 {
@@ -573,19 +576,61 @@ void TdmPlan::DeleteProject(const QString &project)
 
 int TdmPlan::insertPlan(const QString &description, int screenScale, const QByteArray &image)
 {
-    return Db::writeStep([&] {
-        QSqlQuery q = Db::exec(
-            QStringLiteral("Insert Into Plans (PROJECT, DESCRIPTION, SCREENSCALE, CALIBRATED, CALIBRATIONFACTORX, "
-                           "CALIBRATIONFACTORY, CALIBRATIONFACTORXY, ROTATION, SECTIONID, IMG) Values (:Project, "
-                           ":Description, :ScreenScale, 0, 0, 0, 0, 0, 0, :Img) Returning ID"),
-            {{QStringLiteral("Project"), FProject},
-             {QStringLiteral("Description"), description},
-             {QStringLiteral("ScreenScale"), screenScale},
-             {QStringLiteral("Img"), image}});
-        if (!q.next())
-            throw AppError(QStringLiteral("The new plan was not given an ID."));
-        return q.value(0).toInt();
-    });
+    return insertPlan(
+        description, screenScale, [&image](const auto &write) { write(image.constData(), size_t(image.size())); },
+        QString());
+}
+
+int TdmPlan::insertPlan(const QString &description, int screenScale, const ImageStream &image,
+                        const QString &firstSection)
+{
+    const QString planSql = QStringLiteral(
+        "Insert Into Plans (PROJECT, DESCRIPTION, SCREENSCALE, CALIBRATED, CALIBRATIONFACTORX, CALIBRATIONFACTORY, "
+        "CALIBRATIONFACTORXY, ROTATION, SECTIONID, IMG) Values (%1, %2, %3, 0, 0, 0, 0, 0, 0, %4) Returning ID");
+    const QString sectionSql =
+        QStringLiteral("Insert Into PlanSection (Project, PlanID, Description) Values (%1, %2, %3)");
+    QSqlDatabase db = Db::connection();
+    const QVariant attachment = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (Db::stepDepth() > 0 || Db::inTransaction() || !attachment.isValid()) {
+        // The enclosing step commits (or loses) the plan with the rest of its work.
+        QByteArray blob;
+        image([&blob](const char *data, size_t n) { blob.append(data, qsizetype(n)); });
+        return Db::writeStep([&] {
+            QSqlQuery q = Db::exec(planSql.arg(QStringLiteral(":Project"), QStringLiteral(":Description"),
+                                               QStringLiteral(":ScreenScale"), QStringLiteral(":Img")),
+                                   {{QStringLiteral("Project"), FProject},
+                                    {QStringLiteral("Description"), description},
+                                    {QStringLiteral("ScreenScale"), screenScale},
+                                    {QStringLiteral("Img"), blob}});
+            if (!q.next())
+                throw AppError(QStringLiteral("The new plan was not given an ID."));
+            const int planId = q.value(0).toInt();
+            if (!firstSection.isEmpty())
+                Db::exec(sectionSql.arg(QStringLiteral(":Project"), QStringLiteral(":PlanID"),
+                                        QStringLiteral(":Description")),
+                         {{QStringLiteral("Project"), FProject},
+                          {QStringLiteral("PlanID"), planId},
+                          {QStringLiteral("Description"), firstSection}});
+            return planId;
+        });
+    }
+    const Db::BusyScope busy;
+    FbClient::Transaction tr(attachment);
+    FbClient::BlobId blobId;
+    {
+        FbClient::Transaction::Blob blob(tr);
+        image([&blob](const char *data, size_t n) { blob.write(data, n); });
+        blobId = blob.close();
+    }
+    const QString q = QStringLiteral("?");
+    const QVariant planId =
+        tr.exec(planSql.arg(q, q, q, q), {FProject, description, qint64(screenScale), blobId});
+    if (!planId.isValid())
+        throw AppError(QStringLiteral("The new plan was not given an ID."));
+    if (!firstSection.isEmpty())
+        tr.exec(sectionSql.arg(q, q, q), {FProject, planId.toLongLong(), firstSection});
+    tr.commit();
+    return planId.toInt();
 }
 
 QByteArray TdmPlan::readPlanImage(int planId)

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 // One take-off element as it is stored in PlanItem.
 struct TPlanItemData {
     int ID = 0; // from PlanItem_NO_GEN
@@ -147,6 +150,14 @@ public:
     // back and passes the failure on.
     // A new plan of the open project with its stored image; returns its ID.
     int insertPlan(const QString &description, int screenScale, const QByteArray &image);
+    // Hands the stored image's bytes, in order, to the function it is given.
+    using ImageStream = std::function<void(const std::function<void(const char *data, size_t n)> &write)>;
+    // A new plan with its first section (none when `firstSection` is empty), both or neither;
+    // returns the plan's ID. The image goes into the database while `image` makes it, in a
+    // transaction of its own on the connection, so the compressed image is never held whole;
+    // inside an enclosing writing step it is collected and written in the step's transaction.
+    int insertPlan(const QString &description, int screenScale, const ImageStream &image,
+                   const QString &firstSection);
     // The stored image of a plan of the open project (empty when it has none).
     QByteArray readPlanImage(int planId);
     // The plan's settings that differ from `stored` (what the row held when this seat read or
