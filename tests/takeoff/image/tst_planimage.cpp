@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTransform>
 #include <QtTest>
 
@@ -347,6 +348,56 @@ private slots:
             QVERIFY(apart);
         // zlib's own default header: any reader takes it for a level-6 stream.
         QCOMPARE(blob.left(2), QByteArray("\x78\x9C", 2));
+    }
+
+    // The stream handed out as it is made (straight into the database) is the same stream, in
+    // order, every write on the calling thread (the database client is used from it alone).
+    void streamedAsMade_data() { piecesJoinIntoOneStream_data(); }
+    void streamedAsMade()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, chunk);
+        QFETCH(int, threads);
+        QByteArray streamed;
+        bool elsewhere = false;
+        PlanImage::detail::encodeInChunksTo(image, size_t(chunk), threads, [&](const char *data, size_t n) {
+            elsewhere = elsewhere || QThread::currentThread() != thread();
+            streamed.append(data, qsizetype(n));
+        });
+        QVERIFY(!elsewhere);
+        QVERIFY(streamed == PlanImage::detail::encodeInChunks(image, size_t(chunk), threads));
+        bool complete = false;
+        QVERIFY(zlibInflate(streamed, &complete) == bmpOf(image));
+        QVERIFY(complete);
+    }
+
+    // A write that fails (the database refusing the blob) stops the compressing: its error is
+    // passed on and nothing more is written, wherever it fails.
+    void failedWriteStopsTheStream_data()
+    {
+        QTest::addColumn<int>("failingWrite");
+        QTest::newRow("the header") << 1;
+        QTest::newRow("the first piece") << 2;
+        QTest::newRow("a later piece") << 30;
+        QTest::newRow("the checksum") << -1;
+    }
+    void failedWriteStopsTheStream()
+    {
+        QFETCH(int, failingWrite);
+        const QImage image = pattern(1001, 777); // 3.1 MB: 48 pieces of 64 KB and the checksum
+        const int writes = 1 + 48 + 1;
+        const int failing = failingWrite > 0 ? failingWrite : writes;
+        int calls = 0;
+        try {
+            PlanImage::detail::encodeInChunksTo(image, 65536, 4, [&](const char *, size_t) {
+                if (++calls == failing)
+                    throw AppError(QStringLiteral("disk full"));
+            });
+            QFAIL("the failure was not passed on");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QStringLiteral("disk full"));
+        }
+        QCOMPARE(calls, failing);
     }
 
     // The stored size of pieces: bitmaps (54 + 4 bytes a pixel) just short of and just past one

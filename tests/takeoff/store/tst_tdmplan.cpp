@@ -1,5 +1,7 @@
 #include "DataModuleConnection.h"
+#include "LineDrawing.h"
 #include "Db.h"
+#include "PlanImage.h"
 #include "ScriptedPrompts.h"
 #include "SectionWatch.h"
 #include "TdmPlan.h"
@@ -32,6 +34,10 @@ private slots:
     void openingFailureShowsItsText();
     void quantitiesShowThreeDecimals();
     void embeddedSeatListensToNothing();
+    void insertedPlanReadsBack_data();
+    void insertedPlanReadsBack();
+    void failedInsertLeavesNothing_data();
+    void failedInsertLeavesNothing();
 
 private:
     int addPlan(const QString &project, const QString &name);
@@ -328,6 +334,122 @@ void TestTdmPlan::embeddedSeatListensToNothing()
     QTest::qWait(300);
     QVERIFY(!watch.check());
     QCOMPARE(told, 0);
+}
+
+// A little over a megabyte as a bitmap: two pieces of the stored stream.
+static QImage smallDrawing()
+{
+    return lineDrawing(701, 503);
+}
+
+// A new plan written while its image is compressed: the row, its first section and the image
+// as stored by the import read back; text bound as UTF-8 arrives as typed. Inside an enclosing
+// step the plan is written in that step's transaction.
+void TestTdmPlan::insertedPlanReadsBack_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("inStep");
+    QTest::newRow("with its section") << "Ground floor" << "UnSpecified" << false;
+    QTest::newRow("non-ASCII text") << QString::fromUtf8("Étage 2 – Ω ß 東") << QString::fromUtf8("Zone Ü") << false;
+    QTest::newRow("no section") << "Roof" << QString() << false;
+    QTest::newRow("inside a step") << "Basement" << "UnSpecified" << true;
+}
+
+void TestTdmPlan::insertedPlanReadsBack()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, section);
+    QFETCH(bool, inStep);
+    m_plan->SelectHeader("P2");
+    const QImage image = smallDrawing();
+    auto insert = [&] {
+        return m_plan->insertPlan(
+            description, 150, [&](const auto &write) { PlanImage::encodeTo(image, write); }, section);
+    };
+    const int plan = inStep ? Db::writeStep(insert) : insert();
+    QVERIFY(plan > 0);
+    QVERIFY(!Db::inTransaction());
+    QSqlQuery q = Db::exec("Select Project, Description, ScreenScale, Calibrated, Rotation, SectionID, IMG From "
+                           "Plans Where ID = :ID",
+                           {{"ID", plan}});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("P2"));
+    QCOMPARE(q.value(1).toString(), description);
+    QCOMPARE(q.value(2).toDouble(), 150.0);
+    QCOMPARE(q.value(3).toInt(), 0);
+    QCOMPARE(q.value(4).toDouble(), 0.0);
+    QCOMPARE(q.value(5).toInt(), 0);
+    const QByteArray blob = q.value(6).toByteArray();
+    QVERIFY(blob == PlanImage::encode(image));
+    QCOMPARE(PlanImage::decode(blob), image);
+    QCOMPARE(m_plan->readPlanImage(plan), blob);
+    QSqlQuery s = Db::exec("Select Project, Description From PlanSection Where PlanID = :ID", {{"ID", plan}});
+    if (section.isEmpty()) {
+        QVERIFY(!s.next());
+    } else {
+        QVERIFY(s.next());
+        QCOMPARE(s.value(0).toString(), QStringLiteral("P2"));
+        QCOMPARE(s.value(1).toString(), section);
+        QVERIFY(!s.next());
+    }
+}
+
+// A failure part-way (the image cannot be made, the plan row or the section is refused) leaves
+// neither a plan nor a section, passes the reason on, and leaves the connection usable; inside
+// a step the step loses the plan with the rest of its work.
+void TestTdmPlan::failedInsertLeavesNothing_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("inStep");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("image fails part-way") << "image" << false << "Out of memory";
+    QTest::newRow("plan row refused") << "plan" << false << "truncation";
+    QTest::newRow("section refused") << "section" << false << "truncation";
+    QTest::newRow("image fails, inside a step") << "image" << true << "Out of memory";
+    QTest::newRow("section refused, inside a step") << "section" << true << "truncation";
+}
+
+void TestTdmPlan::failedInsertLeavesNothing()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, inStep);
+    QFETCH(QString, reason);
+    m_plan->SelectHeader("P1");
+    const QImage image = smallDrawing();
+    const QString tooLong(51, QLatin1Char('x')); // the columns hold 50
+    int writes = 0;
+    auto insert = [&] {
+        return m_plan->insertPlan(
+            failure == "plan" ? tooLong : QStringLiteral("Plan"), 100,
+            [&](const auto &write) {
+                PlanImage::encodeTo(image, [&](const char *data, size_t n) {
+                    if (failure == "image" && ++writes == 3)
+                        throw AppError(QStringLiteral("Out of memory"));
+                    write(data, n);
+                });
+            },
+            failure == "section" ? tooLong : QStringLiteral("UnSpecified"));
+    };
+    try {
+        if (inStep)
+            Db::writeStep([&] {
+                Db::exec("Update PlanHeader Set Client = 'changed' Where Project = 'P1'");
+                insert();
+            });
+        else
+            insert();
+        QFAIL("the failure was not passed on");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(reason, Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QVERIFY(!Db::inTransaction());
+    QCOMPARE(count("Plans"), 0);
+    QCOMPARE(count("PlanSection"), 0);
+    QCOMPARE(Db::scalar("Select Client From PlanHeader Where Project = 'P1'").toString(), QStringLiteral("Client"));
+    // Nothing is left open: the next plan goes in.
+    QVERIFY(m_plan->insertPlan("Next", 100, PlanImage::encode(image)) > 0);
+    QCOMPARE(count("Plans"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTdmPlan)
