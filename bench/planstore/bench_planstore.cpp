@@ -8,9 +8,11 @@
 //
 //     bench_planstore [repeats]            (median of `repeats` runs, 5 by default)
 //     bench_planstore --import FILE        (imports one file and exits: the measured child)
+//     bench_planstore --make-jpeg FILE     (writes the large JPEG of the memory figure and exits)
 
 #include "DataModuleConnection.h"
 #include "Db.h"
+#include "FbTransaction.h"
 #include "DrawingBench.h"
 #include "PlanImage.h"
 #include "PlanView.h"
@@ -28,6 +30,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -101,29 +104,47 @@ int importOnly(const QString &file)
     w.resize(1600, 1000);
     w.OpenRecentProject(project);
     prompts.input(QStringLiteral("Ground floor"));
-    const bool ok = w.planCommands()->importImageFile(file) && prompts.unexpected.isEmpty();
     // The high-water mark of this process's own memory (a fork's count would include the
-    // parent's pages until the exec).
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &l : status.readAll().split('\n'))
-            if (l.startsWith("VmHWM:"))
-                std::printf("%s\n", l.constData());
+    // parent's pages until the exec), before the import (the program: window, engine) and after.
+    auto printPeak = [](const char *label) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : status.readAll().split('\n'))
+                if (l.startsWith("VmHWM:"))
+                    std::printf("%s %s\n", label, l.mid(6).trimmed().constData());
+    };
+    printPeak("before");
+    const bool ok = w.planCommands()->importImageFile(file) && prompts.unexpected.isEmpty();
+    printPeak("peak");
     return ok ? 0 : 2;
 }
 
-// Peak resident memory of a child process importing `file`, in bytes; 0 when it failed.
-double importPeak(const QString &file)
+// The large drawing of the memory figure, 14,043 x 9,933, as a JPEG of quality 90.
+bool writeLargeJpeg(const QString &path)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    return writer.write(drawing(14043, 9933));
+}
+
+// Peak resident memory of a child process importing `file`, in bytes, and in `before` its peak
+// before the import; 0 when it failed.
+double importPeak(const QString &file, double *before)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import"), file});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return 0;
-    for (const QByteArray &l : child.readAllStandardOutput().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toDouble() * 1024.0;
-    return 0;
+    double peak = 0;
+    for (const QByteArray &l : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = l.split(' ');
+        if (f.size() >= 2 && f[0] == "before")
+            *before = f[1].toDouble() * 1024.0;
+        if (f.size() >= 2 && f[0] == "peak")
+            peak = f[1].toDouble() * 1024.0;
+    }
+    return peak;
 }
 
 } // namespace
@@ -135,6 +156,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--import")
         return importOnly(QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && QByteArray(argv[1]) == "--make-jpeg")
+        return writeLargeJpeg(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int W = 9900, H = 7000;
 
@@ -203,6 +226,36 @@ int main(int argc, char **argv)
     plan = dm.FPlanID;
     const QByteArray imageBlob = PlanImage::encode(img);
     const double tInsert = medianOf(repeats, [&] { dm.insertPlan(QStringLiteral("Insert only"), 100, imageBlob); });
+    // Where an insert's time goes: the blob written in a transaction of our own, the row, the
+    // commit (forced writes: every page written through to the disk); and the same row through
+    // Qt's driver, which takes the blob whole.
+    double tPut = 0, tRow = 0, tCommit = 0, tQtRow = 0, tQtCommit = 0;
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer q;
+        q.start();
+        FbClient::Transaction tr(Db::connection().driver()->handle());
+        FbClient::Transaction::Blob b(tr);
+        b.write(imageBlob.constData(), size_t(imageBlob.size()));
+        const FbClient::BlobId id = b.close();
+        tPut += seconds(q);
+        q.restart();
+        tr.exec(QStringLiteral("Insert Into Plans (PROJECT, DESCRIPTION, SCREENSCALE, IMG) Values (?, ?, ?, ?) "
+                               "Returning ID"),
+                {project, QStringLiteral("Parts"), qint64(100), id});
+        tRow += seconds(q);
+        q.restart();
+        tr.commit();
+        tCommit += seconds(q);
+        q.restart();
+        Db::startTransaction();
+        Db::exec(QStringLiteral("Insert Into Plans (PROJECT, DESCRIPTION, SCREENSCALE, IMG) Values (:P, 'Qt', 100, "
+                                ":I)"),
+                 {{QStringLiteral("P"), project}, {QStringLiteral("I"), imageBlob}});
+        tQtRow += seconds(q);
+        q.restart();
+        Db::commit();
+        tQtCommit += seconds(q);
+    }
     const bool imported = plan > 0 && PlanImage::decode(storedImage(plan)) == img;
 
     // Open: read the blob, inflate it into place, show it, open the section.
@@ -242,8 +295,13 @@ int main(int argc, char **argv)
     line("import = load + show + compress + insert + section", tImport, tZDeflate, "zlib deflate 6");
     line("  of which loading the PNG", tLoad);
     line("  of which compressing (bitmap + libdeflate 6)", tEncode, tZDeflate, "zlib deflate 6");
-    line("  of which inserting the plan row with its blob", tInsert);
-    line("  the rest: show, section, datasets", std::max(0.0, tImport - tLoad - tEncode - tInsert));
+    line("  inserting the plan row with its blob alone", tInsert);
+    line("    writing the blob (a transaction of our own), mean", tPut / repeats);
+    line("    the row, mean", tRow / repeats);
+    line("    the commit, mean", tCommit / repeats);
+    line("    through Qt's driver: the row with its blob, mean", tQtRow / repeats);
+    line("    through Qt's driver: the commit, mean", tQtCommit / repeats);
+    line("  the rest: import - load - compress - commit", std::max(0.0, tImport - tLoad - tEncode - tCommit / repeats));
     std::printf("\nOpen (read, inflate, show, section):\n");
     line("open plan", tOpen, tZInflate, "zlib inflate");
     line("  of which reading the blob from the database", tRead);
@@ -261,20 +319,18 @@ int main(int argc, char **argv)
     // Peak memory of a whole import of a large JPEG, in a process of its own.
     const int JW = 14043, JH = 9933;
     const double imageBytes = double(JW) * JH * 4;
-    double peak = 0;
+    double peak = 0, beforeImport = 0;
     {
         const QString jpeg = dir.filePath(QStringLiteral("large.jpg"));
-        {
-            QImage large = drawing(JW, JH);
-            QImageWriter writer(jpeg, "jpeg");
-            writer.setQuality(90);
-            writer.write(large);
-        }
-        peak = importPeak(jpeg);
+        writeLargeJpeg(jpeg);
+        peak = importPeak(jpeg, &beforeImport);
     }
     std::printf("\nPeak memory importing a %d x %d JPEG (a process of its own):\n", JW, JH);
     std::printf("  %-46s %8.0f MB   %5.2fx the image (%.0f MB)\n", "peak resident memory", peak / 1e6,
                 peak / imageBytes, imageBytes / 1e6);
+    std::printf("  %-46s %8.0f MB\n", "  of which the program before the import", beforeImport / 1e6);
+    std::printf("  %-46s %8.0f MB   %5.2fx the image\n", "  the import's own (peak - before)",
+                (peak - beforeImport) / 1e6, (peak - beforeImport) / imageBytes);
 
     std::printf("\nSummary, each against its reference measured in this run:\n");
     std::printf("  %-52s %6.3f s  %5.2fx zlib deflate 6 (%.3f s)\n", "Store the plan (bitmap + compress)", tEncode,
