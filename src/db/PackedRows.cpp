@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -15,7 +16,6 @@ enum Tag : uchar {
     Text,      // UTF-8 length, bytes
     TextEmpty, // "" (not null)
     TextNull,  // QString() in a variant that is not null
-    Decimal,   // text such as "-12.5000": digits after the point, zigzag of the digits as a whole number
     Int,       // zigzag varint
     LongLong,  // zigzag varint
     Double,    // 8 bytes
@@ -25,6 +25,19 @@ enum Tag : uchar {
     Bytes,     // length, bytes
     Aside,     // index of a value kept as it is
 };
+
+// The commonest values fold their length, scale or whole value into the tag, saving a byte each
+// (a row of a wide table is mostly short texts, decimals, small numbers and nulls).
+constexpr uchar kShortText = 32;    // + UTF-8 length 1..kMaxShortText, bytes
+constexpr int kMaxShortText = 127;
+constexpr uchar kDecimalScale = 160; // + digits after the point (0..18), zigzag of the digits
+constexpr uchar kSmallInt = 180;     // + zigzag of an Int below kSmallInts
+constexpr quint64 kSmallInts = 32;
+constexpr uchar kNullOf = 212;       // + index in kNullTypes: a null of that type
+constexpr int kNullTypes[] = {QMetaType::QString, QMetaType::Int, QMetaType::Double, QMetaType::LongLong,
+                              QMetaType::QDate};
+static_assert(kShortText + kMaxShortText < kDecimalScale && kDecimalScale + 18 < kSmallInt &&
+              kSmallInt + kSmallInts <= kNullOf && kNullOf + std::size(kNullTypes) <= 256);
 
 quint64 zigzag(qint64 v)
 {
@@ -115,6 +128,16 @@ void PackedRows::putVarint(quint64 v)
     m_row.push_back(uchar(v));
 }
 
+void PackedRows::putTextLength(qsizetype n)
+{
+    if (n <= kMaxShortText) {
+        m_row.push_back(uchar(kShortText + n));
+    } else {
+        m_row.push_back(Text);
+        putVarint(quint64(n));
+    }
+}
+
 // Packs text of the form -?digits(.digits)? that the packed form gives back character for
 // character (no leading zeros, at most 18 digits); false for anything else.
 bool PackedRows::putDecimalText(const QString &s)
@@ -147,8 +170,7 @@ bool PackedRows::putDecimalText(const QString &s)
     const int sc = scale < 0 ? 0 : scale;
     if (decimalText(value, sc) != s)
         return false;
-    m_row.push_back(Decimal);
-    m_row.push_back(uchar(sc));
+    m_row.push_back(uchar(kDecimalScale + sc));
     putVarint(zigzag(value));
     return true;
 }
@@ -161,6 +183,11 @@ void PackedRows::add(const QVariant &v)
     }
     const int type = v.typeId();
     if (v.isNull()) {
+        for (size_t i = 0; i < std::size(kNullTypes); ++i)
+            if (kNullTypes[i] == type) {
+                m_row.push_back(uchar(kNullOf + i));
+                return;
+            }
         if (packedNullType(type)) {
             m_row.push_back(Null);
             putVarint(quint64(type));
@@ -181,8 +208,7 @@ void PackedRows::add(const QVariant &v)
             for (const QChar ch : s)
                 ascii = ascii && ch.unicode() < 0x80;
             if (ascii) {
-                m_row.push_back(Text);
-                putVarint(quint64(s.size()));
+                putTextLength(s.size());
                 for (const QChar ch : s)
                     m_row.push_back(uchar(ch.unicode()));
                 return;
@@ -190,17 +216,22 @@ void PackedRows::add(const QVariant &v)
             const QByteArray utf8 = s.toUtf8();
             // Text that is not valid UTF-16 (a lone surrogate) would not come back the same.
             if (QString::fromUtf8(utf8) == s) {
-                m_row.push_back(Text);
-                putVarint(quint64(utf8.size()));
+                putTextLength(utf8.size());
                 m_row.insert(m_row.end(), utf8.constData(), utf8.constData() + utf8.size());
                 return;
             }
             break;
         }
-        case QMetaType::Int:
-            m_row.push_back(Int);
-            putVarint(zigzag(v.toInt()));
+        case QMetaType::Int: {
+            const quint64 z = zigzag(v.toInt());
+            if (z < kSmallInts) {
+                m_row.push_back(uchar(kSmallInt + z));
+            } else {
+                m_row.push_back(Int);
+                putVarint(z);
+            }
             return;
+        }
         case QMetaType::LongLong:
             m_row.push_back(LongLong);
             putVarint(zigzag(v.toLongLong()));
@@ -270,7 +301,14 @@ const uchar *PackedRows::end()
 const uchar *PackedRows::skip(const uchar *p) const
 {
     quint64 n;
-    switch (*p++) {
+    const uchar tag = *p++;
+    if (tag >= kSmallInt) // a small number or a null
+        return p;
+    if (tag >= kDecimalScale)
+        return skipVarint(p);
+    if (tag > kShortText)
+        return p + (tag - kShortText);
+    switch (tag) {
     case Null:
     case Int:
     case LongLong:
@@ -281,8 +319,6 @@ const uchar *PackedRows::skip(const uchar *p) const
     case Bytes:
         p = getVarint(p, n);
         return p + n;
-    case Decimal:
-        return skipVarint(p + 1);
     case Double:
         return p + sizeof(double);
     default:
@@ -293,7 +329,18 @@ const uchar *PackedRows::skip(const uchar *p) const
 QVariant PackedRows::read(const uchar *p) const
 {
     quint64 n;
-    switch (*p++) {
+    const uchar tag = *p++;
+    if (tag >= kNullOf)
+        return QVariant(QMetaType(kNullTypes[tag - kNullOf]));
+    if (tag >= kSmallInt)
+        return int(unzigzag(tag - kSmallInt));
+    if (tag >= kDecimalScale) {
+        getVarint(p, n);
+        return decimalText(unzigzag(n), tag - kDecimalScale);
+    }
+    if (tag > kShortText)
+        return QString::fromUtf8(reinterpret_cast<const char *>(p), tag - kShortText);
+    switch (tag) {
     case Null:
         getVarint(p, n);
         return QVariant(QMetaType(int(n)));
@@ -304,11 +351,6 @@ QVariant PackedRows::read(const uchar *p) const
         return QString(QLatin1String(""));
     case TextNull:
         return QString();
-    case Decimal: {
-        const int scale = *p++;
-        getVarint(p, n);
-        return decimalText(unzigzag(n), scale);
-    }
     case Int:
         getVarint(p, n);
         return int(unzigzag(n));

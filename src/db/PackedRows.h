@@ -8,7 +8,8 @@
 
 // Rows as read from the database, kept compactly: each value is a type byte and its bytes (text
 // as UTF-8, whole numbers and the driver's decimal text as variable-length integers, nulls with
-// their type), and rows are appended to large blocks. A value of a kind not packed here is kept
+// their type; short texts, small numbers, a decimal's scale and common nulls within the type
+// byte), and rows are appended to large blocks. A value of a kind not packed here is kept
 // aside as it is. Unpacking gives back the very values that were packed: same type, same value,
 // same null-ness.
 class PackedRows
@@ -36,6 +37,7 @@ private:
     const uchar *skip(const uchar *p) const;
     QVariant read(const uchar *p) const;
     void putVarint(quint64 v);
+    void putTextLength(qsizetype n);
     bool putDecimalText(const QString &s);
 
     std::vector<std::unique_ptr<uchar[]>> m_blocks;

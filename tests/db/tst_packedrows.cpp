@@ -54,6 +54,12 @@ void TestPackedRows::valueComesBackAsItWas_data()
     QTest::newRow("null string in a value") << QVariant(QString());
     QTest::newRow("text") << QVariant(QStringLiteral("Cable tray 50mm galvanised"));
     QTest::newRow("text beyond ASCII") << QVariant(QStringLiteral("Kabel \u00d8 20 \u2013 \u00fc \u20ac \U0001F527"));
+    // Lengths kept within the type byte up to 127 bytes of UTF-8, beyond it after the type byte.
+    QTest::newRow("one letter") << QVariant(QStringLiteral("x"));
+    QTest::newRow("127 letters") << QVariant(QString(127, QLatin1Char('a')));
+    QTest::newRow("128 letters") << QVariant(QString(128, QLatin1Char('a')));
+    QTest::newRow("127 bytes beyond ASCII") << QVariant(QString(63, QChar(0xe9)) + QLatin1Char('a'));
+    QTest::newRow("64 letters of 128 bytes") << QVariant(QString(64, QChar(0xe9)));
     QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xD800)) + QStringLiteral("x"));
     QTest::newRow("text with a nul") << QVariant(QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b"));
     QTest::newRow("decimal") << QVariant(QStringLiteral("12.5000"));
@@ -67,11 +73,18 @@ void TestPackedRows::valueComesBackAsItWas_data()
     QTest::newRow("negative zero") << QVariant(QStringLiteral("-0.0"));
     QTest::newRow("minus alone") << QVariant(QStringLiteral("-"));
     QTest::newRow("two points") << QVariant(QStringLiteral("1.2.3"));
+    QTest::newRow("17 digits after the point") << QVariant(QStringLiteral("0.12345678901234567"));
     QTest::newRow("18 digits") << QVariant(QStringLiteral("-12345678901234.5678"));
     QTest::newRow("19 digits") << QVariant(QStringLiteral("922337203685477.5807"));
     QTest::newRow("exponent") << QVariant(QStringLiteral("1e-05"));
     QTest::newRow("digits then text") << QVariant(QStringLiteral("12 mm"));
     QTest::newRow("int") << QVariant(int(-1));
+    // Small whole numbers kept within the type byte, up to 15 and down to -16.
+    QTest::newRow("int zero") << QVariant(int(0));
+    QTest::newRow("int 15") << QVariant(int(15));
+    QTest::newRow("int 16") << QVariant(int(16));
+    QTest::newRow("int -16") << QVariant(int(-16));
+    QTest::newRow("int -17") << QVariant(int(-17));
     QTest::newRow("int max") << QVariant(std::numeric_limits<int>::max());
     QTest::newRow("int min") << QVariant(std::numeric_limits<int>::min());
     QTest::newRow("bigint max") << QVariant(std::numeric_limits<qlonglong>::max());
