@@ -5,9 +5,10 @@
 // ("SELECT FIRST n") and every row, and the engine's own cold time for the first rows (isql-fb's
 // statistics).
 //
-//     bench_catalogue [runs] [database file] [scroll|search]
+//     bench_catalogue [runs] [database file] [scroll|search|all] [pages=N]
 // "scroll" measures only the scrolling to the end and the reading, "search" only the program's
-// searches (for a profiler).
+// searches (for a profiler). "pages=N" runs the program and isql-fb with an engine page cache of
+// N pages instead of the program's own set-up, to weigh memory against speed.
 // The catalogue is generated once into the file (default: beside this program) and reused.
 
 #include "AppError.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <malloc.h>
 #include <functional>
 
 namespace
@@ -132,6 +134,52 @@ QPair<double, int> isqlEngineStats(const QString &db, const QString &statement)
     return {elapsed.captured(1).toDouble() * 1000, reads.captured(1).toInt()};
 }
 
+// The engine set up as the program sets it up, but with a page cache of `pages` pages: a folder
+// beside the program's that links to the same engine and has its own firebird.conf.
+bool useCachePages(const QString &programRoot, int pages, QTemporaryDir &dir)
+{
+    QDir root(programRoot);
+    for (const QFileInfo &entry : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (entry.fileName() == QLatin1String("firebird.conf"))
+            continue;
+        const QString target = entry.isSymLink() ? entry.symLinkTarget() : entry.absoluteFilePath();
+        if (!QFile::link(target, dir.filePath(entry.fileName())))
+            return false;
+    }
+    QFile in(root.filePath(QStringLiteral("firebird.conf")));
+    QFile conf(dir.filePath(QStringLiteral("firebird.conf")));
+    if (!in.open(QIODevice::ReadOnly) || !conf.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    for (const QByteArray &line : in.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith("DefaultDbCachePages"))
+            text += line + '\n';
+    text += "DefaultDbCachePages = " + QByteArray::number(pages) + '\n';
+    conf.write(text);
+    conf.close();
+    qputenv("FIREBIRD", QFile::encodeName(dir.path()));
+    return true;
+}
+
+// The page cache the engine was given, as firebird.conf says.
+int cachePages()
+{
+    QFile conf(qEnvironmentVariable("FIREBIRD") + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::ReadOnly))
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("^DefaultDbCachePages\\s*=\\s*(\\d+)"), QRegularExpression::MultilineOption)
+                       .match(QString::fromLatin1(conf.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// What the process has taken from malloc and not given back, in MiB: the rows, Qt's and the
+// engine's small allocations, but not the engine's page cache, which it maps itself.
+qint64 heapMiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64((m.uordblks + m.hblkhd) / (1024 * 1024));
+}
+
 // The machine is shared: its load goes with the figures.
 QByteArray loadAverage()
 {
@@ -147,8 +195,17 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The engine as the program sets it up (its page cache), for the program and isql-fb alike.
-    FbClient::shareEmbeddedEngine();
-    const QStringList args = app.arguments();
+    const QString engineRoot = FbClient::shareEmbeddedEngine();
+    QStringList args = app.arguments();
+    int pages = 0;
+    for (int i = args.size() - 1; i > 0; --i)
+        if (args.at(i).startsWith(QLatin1String("pages=")))
+            pages = args.takeAt(i).mid(6).toInt();
+    QTemporaryDir cacheDir;
+    if (pages > 0 && !useCachePages(engineRoot, pages, cacheDir)) {
+        out << "cannot set up the engine with " << pages << " pages" << Qt::endl;
+        return 1;
+    }
     const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     const QString dbPath =
         args.size() > 2 ? args.at(2) : QDir(app.applicationDirPath()).filePath(QStringLiteral("catalogue-200k.fdb"));
@@ -300,6 +357,7 @@ int main(int argc, char *argv[])
                 << " MiB, at the end " << rssEnd / 1024 << " MiB (" << (rssEnd - rssFirst) / 1024 << " MiB for the rows, "
                 << QString::number((rssEnd - rssFirst) * 1024.0 / std::max(1, model->rowCount()), 'f', 0) << " bytes a row)"
                 << Qt::endl;
+            out << "  of which taken from malloc and not given back: " << heapMiB() << " MiB" << Qt::endl;
 
             // Reading alone, without a view: the same search read to its end by the dataset.
             QElapsedTimer r;
@@ -315,7 +373,8 @@ int main(int argc, char *argv[])
     disconnectDb();
 
     // The rows of the table, each with its reference from this run.
-    out << "\nSummary (load average before: " << loadBefore << ", after: " << loadAverage() << ")" << Qt::endl;
+    out << "\nSummary (load average before: " << loadBefore << ", after: " << loadAverage() << "; engine page cache "
+        << cachePages() << " pages)" << Qt::endl;
     if (!refAll.isEmpty() && readAllMs >= 0)
         out << "  every part read through the grid: " << QString::number(readAllMs, 'f', 0)
             << " ms, isql-fb every row " << QString::number(refAll.first(), 'f', 0) << " ms: "
