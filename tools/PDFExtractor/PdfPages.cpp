@@ -12,23 +12,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
 
 constexpr int JpegQuality = 90; // thin drawing lines smear at Qt's default of 75
-constexpr int BandsPerPage = 16;
+// Eight rows of JPEG blocks a band: little memory a worker, and bands are encoded while others
+// are drawn. A page is interpreted once for each of a few stripes of whole bands, each on its own
+// document: interpreting is most of the work on a drawing, while drawing a stripe's bands from its
+// recording keeps two threads a stripe busy (one draws, one encodes), so four stripes fill eight
+// cores. The layout is the same on every machine, so the page comes out the same.
+constexpr int DefaultBandRows = 128;
+constexpr int StripesPerPage = 4;
 
 QString gerrorText(GError *error, const QString &fallback)
 {
@@ -67,29 +71,8 @@ void setDpi(QImage &img, int dpi)
 
 struct PdfPages::Private {
     PopplerDocument *doc = nullptr;
-    // The page last drawn in bands: poppler gathers a page's text the first time it draws it,
-    // which would otherwise be done again for every band.
-    PopplerPage *page = nullptr;
-    int pageIndex = -1;
-    PopplerPage *pageAt(int index)
-    {
-        if (index != pageIndex) {
-            dropPage();
-            page = poppler_document_get_page(doc, index);
-            pageIndex = index;
-        }
-        return page;
-    }
-    void dropPage()
-    {
-        if (page)
-            g_object_unref(page);
-        page = nullptr;
-        pageIndex = -1;
-    }
     ~Private()
     {
-        dropPage();
         if (doc)
             g_object_unref(doc);
     }
@@ -117,7 +100,6 @@ bool PdfPages::open(const QString &path, QString *error)
         *error = QStringLiteral("Unable to open %1: %2").arg(path, gerrorText(gerr, QStringLiteral("not a PDF")));
         return false;
     }
-    d->dropPage();
     if (d->doc)
         g_object_unref(d->doc);
     d->doc = doc;
@@ -178,100 +160,126 @@ QImage PdfPages::render(int index, int dpi, QString *error) const
     return img;
 }
 
-PdfPages::Canvas::Canvas(QSize size) : m_size(size)
+PdfPages::Band::Band(int width, int rows)
 {
-    if (size.isEmpty())
+    if (width <= 0 || rows <= 0)
         return;
-    m_stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, size.width());
-    if (m_stride <= 0)
-        return;
-    m_length = size_t(m_stride) * size_t(size.height());
-    // Reserved, not committed: only the pages a band draws into are ever backed by memory.
-    void *p = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED)
-        return;
-    // Every band touches fresh memory; in 2 MB pages that is a few hundred faults a page instead
-    // of seventy thousand, which took a sixth of the processor time.
-    madvise(p, m_length, MADV_HUGEPAGE);
-    auto *surface = cairo_image_surface_create_for_data(static_cast<uchar *>(p), CAIRO_FORMAT_RGB24, size.width(),
-                                                        size.height(), int(m_stride));
+    auto *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, rows);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        munmap(p, m_length);
         return;
     }
-    m_data = static_cast<uchar *>(p);
+    m_width = width;
+    m_rows = rows;
+    m_stride = cairo_image_surface_get_stride(surface);
+    m_data = cairo_image_surface_get_data(surface);
     m_surface = surface;
 }
 
-PdfPages::Canvas::~Canvas()
+PdfPages::Band::~Band()
 {
     if (m_surface)
         cairo_surface_destroy(static_cast<cairo_surface_t *>(m_surface));
-    if (m_data)
-        munmap(m_data, m_length);
 }
 
-void PdfPages::Canvas::release(int top, int rows)
+PdfPages::Recording::~Recording()
 {
-    if (!m_data || rows <= 0)
-        return;
-    const auto pageSize = uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<uintptr_t>(row(top));
-    const auto to = reinterpret_cast<uintptr_t>(row(top + rows));
-    const uintptr_t first = (from + pageSize - 1) / pageSize * pageSize;
-    const uintptr_t last = to / pageSize * pageSize;
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+    if (m_surface)
+        cairo_surface_destroy(static_cast<cairo_surface_t *>(m_surface));
 }
 
-bool PdfPages::renderRows(int index, int dpi, Canvas &canvas, int top, int rows, QString *error) const
+std::unique_ptr<PdfPages::Recording> PdfPages::record(int index, int dpi, int top, int rows, QString *error) const
 {
     const QSize size = pixelSize(index, dpi);
     if (size.isEmpty()) {
         *error = QStringLiteral("Page %1 has no size.").arg(index + 1);
-        return false;
-    }
-    if (!canvas.isValid() || canvas.size() != size) {
-        *error = tooLarge(index, dpi, size);
-        return false;
+        return {};
     }
     rows = std::min(rows, size.height() - top);
     if (top < 0 || rows <= 0) {
         *error = QStringLiteral("Page %1 has no rows %2 to %3.").arg(index + 1).arg(top + 1).arg(top + rows);
-        return false;
+        return {};
     }
-    auto *surface = static_cast<cairo_surface_t *>(canvas.m_surface);
+    // Bounded to the rows: cairo keeps only the operations that touch them, and poppler sees the
+    // page through them as it would through a band of the page.
+    const cairo_rectangle_t extents{0, double(top), double(size.width()), double(rows)};
+    cairo_surface_t *surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     cairo_t *cr = cairo_create(surface);
-    cairo_rectangle(cr, 0, top, size.width(), rows);
-    cairo_clip(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, dpi / 72.0, dpi / 72.0);
-    poppler_page_render(d->pageAt(index), cr);
+    PopplerPage *page = poppler_document_get_page(d->doc, index);
+    poppler_page_render(page, cr);
+    g_object_unref(page);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        *error = notRendered(index, status);
+        return {};
+    }
+    std::unique_ptr<Recording> r(new Recording);
+    r->m_surface = surface;
+    r->m_index = index;
+    r->m_width = size.width();
+    r->m_top = top;
+    r->m_rows = rows;
+    return r;
+}
+
+bool PdfPages::Recording::draw(Band &band, int top, int rows, QString *error) const
+{
+    if (top < m_top || rows <= 0 || top + rows > m_top + m_rows) {
+        *error = QStringLiteral("Page %1 has no rows %2 to %3.").arg(m_index + 1).arg(top + 1).arg(top + rows);
+        return false;
+    }
+    if (!band.isValid() || band.width() != m_width || rows > band.capacity()) {
+        *error = QStringLiteral("Page %1 could not be rendered: the band does not fit.").arg(m_index + 1);
+        return false;
+    }
+    // The band's first row is the page's row `top`: the page's own coordinates, to the last bit.
+    auto *surface = static_cast<cairo_surface_t *>(band.m_surface);
+    cairo_surface_set_device_offset(surface, 0, -top);
+    cairo_t *cr = cairo_create(surface);
+    cairo_rectangle(cr, 0, top, m_width, rows);
+    cairo_clip(cr);
+    // Copied rather than blended: cairo then replays the recorded operations that touch the band
+    // straight onto it, which draws the same pixels as interpreting the page there.
+    cairo_set_source_surface(cr, static_cast<cairo_surface_t *>(m_surface), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        *error = notRendered(index, status);
+        *error = notRendered(m_index, status);
         return false;
     }
     return true;
 }
 
+bool PdfPages::renderRows(int index, int dpi, Band &band, int top, int rows, QString *error) const
+{
+    const std::unique_ptr<Recording> recording = record(index, dpi, top, rows, error);
+    return recording && recording->draw(band, top, std::min(rows, recording->rows()), error);
+}
+
 QImage PdfPages::renderBand(int index, int dpi, int top, int rows, QString *error) const
 {
-    Canvas canvas(pixelSize(index, dpi));
-    if (!renderRows(index, dpi, canvas, top, rows, error))
+    const QSize size = pixelSize(index, dpi);
+    rows = std::min(rows, size.height() - top);
+    Band band(size.width(), std::max(rows, 1));
+    if (!renderRows(index, dpi, band, top, rows, error))
         return {};
-    rows = std::min(rows, canvas.size().height() - top);
-    QImage img(canvas.size().width(), rows, QImage::Format_RGB32);
+    QImage img(size.width(), rows, QImage::Format_RGB32);
     if (img.isNull()) {
-        *error = tooLarge(index, dpi, canvas.size());
+        *error = tooLarge(index, dpi, size);
         return {};
     }
     for (int y = 0; y < rows; ++y)
-        std::memcpy(img.scanLine(y), canvas.row(top + y), size_t(canvas.size().width()) * 4);
+        std::memcpy(img.scanLine(y), band.row(y), size_t(size.width()) * 4);
     setDpi(img, dpi);
     return img;
 }
@@ -310,48 +318,13 @@ public:
     // into one image (see JpegSegment).
     JpegRows(QIODevice *out, int width, int height, int dpi, bool restartEveryRow = false) : m_out(out)
     {
-        m_info.err = jpeg_std_error(&m_err.pub);
-        m_err.pub.error_exit = [](j_common_ptr info) {
-            auto *e = reinterpret_cast<Error *>(info->err);
-            char text[JMSG_LENGTH_MAX];
-            (*info->err->format_message)(info, text);
-            e->text = QString::fromLocal8Bit(text);
-            longjmp(e->jump, 1);
-        };
-        m_dest.init_destination = [](j_compress_ptr info) { static_cast<JpegRows *>(info->client_data)->reset(); };
-        m_dest.empty_output_buffer = [](j_compress_ptr info) -> boolean {
-            auto *self = static_cast<JpegRows *>(info->client_data);
-            if (!self->flush(sizeof self->m_buffer))
-                return FALSE;
-            self->reset();
-            return TRUE;
-        };
-        m_dest.term_destination = [](j_compress_ptr info) {
-            auto *self = static_cast<JpegRows *>(info->client_data);
-            self->flush(sizeof self->m_buffer - self->m_dest.free_in_buffer);
-        };
-        if (setjmp(m_err.jump)) {
-            m_failed = true;
-            return;
-        }
-        jpeg_create_compress(&m_info);
-        m_created = true;
-        m_info.client_data = this;
-        m_info.dest = &m_dest;
-        m_info.image_width = JDIMENSION(width);
-        m_info.image_height = JDIMENSION(height);
-        m_info.input_components = 3;
-        m_info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&m_info);
-        m_info.in_color_space = JCS_EXT_BGRX; // cairo's and Qt's 32-bit pixels, read as they are
-        m_info.input_components = 4;
-        m_info.density_unit = 1;
-        m_info.X_density = UINT16(dpi);
-        m_info.Y_density = UINT16(dpi);
-        jpeg_set_quality(&m_info, JpegQuality, TRUE);
-        if (restartEveryRow)
-            m_info.restart_in_rows = 1;
-        jpeg_start_compress(&m_info, TRUE);
+        start(width, height, dpi, restartEveryRow);
+    }
+    // Straight into `bytes`, starting with room for `reserve` bytes: no copy through a device.
+    JpegRows(QByteArray *bytes, qsizetype reserve, int width, int height, int dpi, bool restartEveryRow)
+        : m_out(nullptr), m_bytes(bytes), m_reserve(std::max<qsizetype>(reserve, 1 << 16))
+    {
+        start(width, height, dpi, restartEveryRow);
     }
     ~JpegRows()
     {
@@ -378,9 +351,80 @@ public:
         jpeg_finish_compress(&m_info);
         return !m_failed;
     }
-    QString error() const { return m_err.text.isEmpty() ? m_out->errorString() : m_err.text; }
+    QString error() const
+    {
+        if (!m_err.text.isEmpty() || !m_out)
+            return m_err.text;
+        return m_out->errorString();
+    }
 
 private:
+    void start(int width, int height, int dpi, bool restartEveryRow)
+    {
+        m_info.err = jpeg_std_error(&m_err.pub);
+        m_err.pub.error_exit = [](j_common_ptr info) {
+            auto *e = reinterpret_cast<Error *>(info->err);
+            char text[JMSG_LENGTH_MAX];
+            (*info->err->format_message)(info, text);
+            e->text = QString::fromLocal8Bit(text);
+            longjmp(e->jump, 1);
+        };
+        if (m_bytes) {
+            m_dest.init_destination = [](j_compress_ptr info) {
+                auto *self = static_cast<JpegRows *>(info->client_data);
+                self->m_bytes->resize(self->m_reserve);
+                self->m_dest.next_output_byte = reinterpret_cast<JOCTET *>(self->m_bytes->data());
+                self->m_dest.free_in_buffer = size_t(self->m_bytes->size());
+            };
+            m_dest.empty_output_buffer = [](j_compress_ptr info) -> boolean {
+                auto *self = static_cast<JpegRows *>(info->client_data);
+                const qsizetype used = self->m_bytes->size();
+                self->m_bytes->resize(used * 2);
+                self->m_dest.next_output_byte = reinterpret_cast<JOCTET *>(self->m_bytes->data()) + used;
+                self->m_dest.free_in_buffer = size_t(self->m_bytes->size() - used);
+                return TRUE;
+            };
+            m_dest.term_destination = [](j_compress_ptr info) {
+                auto *self = static_cast<JpegRows *>(info->client_data);
+                self->m_bytes->resize(self->m_bytes->size() - qsizetype(self->m_dest.free_in_buffer));
+            };
+        } else {
+            m_dest.init_destination = [](j_compress_ptr info) { static_cast<JpegRows *>(info->client_data)->reset(); };
+            m_dest.empty_output_buffer = [](j_compress_ptr info) -> boolean {
+                auto *self = static_cast<JpegRows *>(info->client_data);
+                if (!self->flush(sizeof self->m_buffer))
+                    return FALSE;
+                self->reset();
+                return TRUE;
+            };
+            m_dest.term_destination = [](j_compress_ptr info) {
+                auto *self = static_cast<JpegRows *>(info->client_data);
+                self->flush(sizeof self->m_buffer - self->m_dest.free_in_buffer);
+            };
+        }
+        if (setjmp(m_err.jump)) {
+            m_failed = true;
+            return;
+        }
+        jpeg_create_compress(&m_info);
+        m_created = true;
+        m_info.client_data = this;
+        m_info.dest = &m_dest;
+        m_info.image_width = JDIMENSION(width);
+        m_info.image_height = JDIMENSION(height);
+        m_info.input_components = 3;
+        m_info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&m_info);
+        m_info.in_color_space = JCS_EXT_BGRX; // cairo's and Qt's 32-bit pixels, read as they are
+        m_info.input_components = 4;
+        m_info.density_unit = 1;
+        m_info.X_density = UINT16(dpi);
+        m_info.Y_density = UINT16(dpi);
+        jpeg_set_quality(&m_info, JpegQuality, TRUE);
+        if (restartEveryRow)
+            m_info.restart_in_rows = 1;
+        jpeg_start_compress(&m_info, TRUE);
+    }
     struct Error {
         jpeg_error_mgr pub;
         jmp_buf jump;
@@ -416,6 +460,8 @@ private:
     }
 
     QIODevice *m_out;
+    QByteArray *m_bytes = nullptr;
+    qsizetype m_reserve = 0;
     jpeg_compress_struct m_info{};
     Error m_err{};
     jpeg_destination_mgr m_dest{};
@@ -433,27 +479,29 @@ constexpr int BlockRows = 16;
 // the first band's header (with the page's height), their markers numbered on through the page;
 // a decoder gives the pixels of the page written in one go.
 struct JpegSegment {
-    QByteArray header; // up to and with the start of scan; from the first band only
-    QByteArray data;   // the coded rows, then the marker that joins the next band
+    QByteArray header;   // up to and with the start of scan; from the first band only
+    QByteArray bytes;    // the band's own JPEG; [begin, end) are its coded rows, then the marker
+    qsizetype begin = 0; // that joins the next band (written over the band's own end of image)
+    qsizetype end = 0;
 };
 
-bool encodeSegment(const PdfPages::Canvas &canvas, int top, int rows, int dpi, JpegSegment *segment, QString *error)
+bool encodeSegment(const PdfPages::Band &band, int pageHeight, int top, int rows, int dpi, JpegSegment *segment,
+                   QString *error)
 {
-    const QSize page = canvas.size();
-    QByteArray bytes;
+    const int width = band.width();
+    QByteArray &bytes = segment->bytes;
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        JpegRows jpeg(&buffer, page.width(), rows, dpi, true);
+        // Drawings come to a few bits a pixel at this quality; the buffer doubles when not.
+        JpegRows jpeg(&bytes, qsizetype(width) * rows / 2, width, rows, dpi, true);
         std::vector<JSAMPROW> lines(size_t(rows), nullptr);
         for (int y = 0; y < rows; ++y)
-            lines[size_t(y)] = const_cast<JSAMPROW>(canvas.row(top + y));
+            lines[size_t(y)] = const_cast<JSAMPROW>(band.row(y));
         if (!jpeg.write(lines.data(), rows) || !jpeg.finish()) {
             *error = jpeg.error();
             return false;
         }
     }
-    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    auto *b = reinterpret_cast<uchar *>(bytes.data());
     const qsizetype n = bytes.size();
     const QString bad = QStringLiteral("The JPEG writer gave an unexpected stream.");
     // The markers up to the start of scan, each with its length; SOF0 holds the height.
@@ -476,59 +524,60 @@ bool encodeSegment(const PdfPages::Canvas &canvas, int top, int rows, int dpi, J
     }
     if (top == 0) {
         segment->header = bytes.left(at);
-        segment->header[sof + 5] = char(page.height() >> 8);
-        segment->header[sof + 6] = char(page.height() & 0xFF);
+        segment->header[sof + 5] = char(pageHeight >> 8);
+        segment->header[sof + 6] = char(pageHeight & 0xFF);
     }
-    segment->data = bytes.mid(at, n - 2 - at);
     // In the coded data 0xFF is followed by a stuffed 0 or a restart marker; RSTn counts the rows
     // of blocks of the whole page modulo 8.
     const int firstRow = top / BlockRows;
     int k = 0;
-    auto *d = reinterpret_cast<uchar *>(segment->data.data());
-    for (qsizetype i = 0; i + 1 < segment->data.size(); ++i) {
-        if (d[i] != 0xFF)
-            continue;
-        if (d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7)
-            d[i + 1] = uchar(0xD0 + ((firstRow + k++) & 7));
-        ++i;
+    for (uchar *p = b + at, *last = b + n - 2; p + 1 < last;) {
+        p = static_cast<uchar *>(std::memchr(p, 0xFF, size_t(last - p)));
+        if (!p || p + 1 >= last)
+            break;
+        if (p[1] >= 0xD0 && p[1] <= 0xD7)
+            p[1] = uchar(0xD0 + ((firstRow + k++) & 7));
+        p += 2;
     }
-    if (top + rows < page.height()) {
+    segment->begin = at;
+    if (top + rows < pageHeight) {
         const int lastRow = firstRow + (rows + BlockRows - 1) / BlockRows - 1;
-        segment->data.append(char(0xFF));
-        segment->data.append(char(0xD0 + (lastRow & 7)));
+        b[n - 1] = uchar(0xD0 + (lastRow & 7)); // the end of image becomes the next restart
+        segment->end = n;
+    } else {
+        segment->end = n - 2;
     }
     return true;
 }
 
-// Renders one page in bands on the workers' documents and writes its JPEG to `out` in order as
-// the bands come in. Bands of whole block rows are also encoded by the workers (see
-// JpegSegment), others by the writer. At most a few bands more than there are workers exist at
-// any time.
-bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, int dpi, int bandRows,
-               QIODevice *out, QString *error)
+// Renders one page in bands on the workers and writes its JPEG to `out` in order as the bands
+// come in. The first workers each record a stripe of the page from their own documents; then any
+// worker draws the next band of the earliest stripe that nobody is drawing from (a recording is
+// drawn by one thread at a time, and nothing of a document's is used by two threads at once) into
+// a buffer of its own, and encodes it there when the band is whole block rows (see JpegSegment);
+// other bands are encoded by the writer from the worker's buffer.
+bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, int dpi, int bandRows, QIODevice *out,
+               QString *error)
 {
     const QSize size = docs.front()->pixelSize(index, dpi);
     if (size.isEmpty()) {
         *error = QStringLiteral("Page %1 has no size.").arg(index + 1);
         return false;
     }
-    const int threads = int(docs.size());
-    if (bandRows <= 0) {
-        // A fixed number of bands whatever the number of cores, so the page comes out the same
-        // on any machine; enough to keep eight cores busy to the end of the page, few enough
-        // that interpreting the page again for each band costs little; whole rows of blocks.
-        bandRows = std::max(32, (size.height() + BandsPerPage - 1) / BandsPerPage);
-        bandRows = (bandRows + BlockRows - 1) / BlockRows * BlockRows;
-    }
+    if (bandRows <= 0)
+        bandRows = DefaultBandRows;
     const bool joined = bandRows % BlockRows == 0;
     const int bands = (size.height() + bandRows - 1) / bandRows;
-    const int ahead = threads;
+    // Stripes of whole bands, the same whatever the number of threads.
+    const int stripeBands = (bands + StripesPerPage - 1) / StripesPerPage;
+    const int stripeRows = stripeBands * bandRows;
+    const int stripes = (bands + stripeBands - 1) / stripeBands;
+    const int workers = std::min(int(docs.size()), bands);
 
-    // One canvas a worker; a band lives in its worker's canvas until it is encoded.
-    std::vector<std::unique_ptr<PdfPages::Canvas>> canvases;
-    for (int t = 0; t < std::min(threads, bands); ++t) {
-        canvases.push_back(std::make_unique<PdfPages::Canvas>(size));
-        if (!canvases.back()->isValid()) {
+    std::vector<std::unique_ptr<PdfPages::Band>> buffers;
+    for (int t = 0; t < workers; ++t) {
+        buffers.push_back(std::make_unique<PdfPages::Band>(size.width(), std::min(bandRows, size.height())));
+        if (!buffers.back()->isValid()) {
             *error = QStringLiteral("Page %1 is too large to render at %2 dpi (%3 x %4 pixels).")
                          .arg(index + 1)
                          .arg(dpi)
@@ -543,42 +592,105 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
     std::vector<JpegSegment> segments(joined ? size_t(bands) : 0);
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<int> drawnBy(static_cast<size_t>(bands), -1); // the worker whose canvas holds it
-    int next = 0, written = 0;
+    std::vector<int> drawnBy(static_cast<size_t>(bands), -1); // the worker whose buffer holds it
+    struct Stripe {
+        std::unique_ptr<PdfPages::Recording> recording;
+        int owner = -1;       // the worker whose document recorded it
+        int nextBand = 0;     // the next of its bands to draw
+        int endBand = 0;      // one past its last band
+        bool drawing = false; // a worker is drawing from it
+    };
+    std::vector<Stripe> stripeList(static_cast<size_t>(stripes));
+    for (int i = 0; i < stripes; ++i) {
+        stripeList[size_t(i)].nextBand = i * stripeBands;
+        stripeList[size_t(i)].endBand = std::min(bands, (i + 1) * stripeBands);
+    }
+    // A document records one stripe at a time and no other while that one lives.
+    std::vector<char> docFree(static_cast<size_t>(workers), 1);
+    int nextStripe = 0, bandsTaken = 0, written = 0;
     bool stop = false;
     QString failure;
+    auto fail = [&](const QString &why) { // with the lock held
+        if (!stop)
+            failure = why;
+        stop = true;
+        changed.notify_all();
+    };
 
     auto work = [&](int t) {
-        for (;;) {
-            int band;
-            {
-                std::unique_lock<std::mutex> l(lock);
-                changed.wait(l, [&] { return stop || next >= bands || next < written + ahead; });
-                if (stop || next >= bands)
-                    return;
-                band = next++;
+        const PdfPages &doc = *docs[size_t(t)];
+        PdfPages::Band &buffer = *buffers[size_t(t)];
+        int held = -1; // a band in this worker's buffer that the writer has still to encode
+        std::unique_lock<std::mutex> l(lock);
+        while (!stop) {
+            // A recording is freed by the thread that made it, into the memory it came from.
+            for (Stripe &stripe : stripeList)
+                if (stripe.owner == t && stripe.recording && stripe.nextBand == stripe.endBand && !stripe.drawing) {
+                    std::unique_ptr<PdfPages::Recording> finished = std::move(stripe.recording);
+                    l.unlock();
+                    finished.reset();
+                    l.lock();
+                    docFree[size_t(t)] = 1;
+                }
+            if (bandsTaken == bands)
+                break;
+            if (docFree[size_t(t)] && nextStripe < stripes) {
+                const int s = nextStripe++;
+                docFree[size_t(t)] = 0;
+                l.unlock();
+                QString why;
+                auto recording = doc.record(index, dpi, s * stripeRows, stripeRows, &why);
+                l.lock();
+                if (!recording) {
+                    fail(why);
+                    break;
+                }
+                stripeList[size_t(s)].recording = std::move(recording);
+                stripeList[size_t(s)].owner = t;
+                changed.notify_all();
+                continue;
             }
+            // The earliest stripe with bands left that nobody draws from, so that the bands come
+            // in about the order they are written; the writer encodes from this buffer when the
+            // bands are not joined, so it must have taken the band before.
+            Stripe *from = nullptr;
+            if (held < written)
+                for (Stripe &stripe : stripeList)
+                    if (stripe.recording && !stripe.drawing && stripe.nextBand < stripe.endBand) {
+                        from = &stripe;
+                        break;
+                    }
+            if (!from) {
+                changed.wait(l);
+                continue;
+            }
+            const int band = from->nextBand++;
+            ++bandsTaken;
+            from->drawing = true;
+            l.unlock();
+
             QString why;
-            PdfPages::Canvas &canvas = *canvases[size_t(t)];
             const int top = band * bandRows, rows = std::min(bandRows, size.height() - top);
-            bool done = docs[size_t(t)]->renderRows(index, dpi, canvas, top, rows, &why);
-            if (done && joined) {
-                done = encodeSegment(canvas, top, rows, dpi, &segments[size_t(band)], &why);
-                canvas.release(top, rows);
-            }
-            std::lock_guard<std::mutex> l(lock);
+            bool done = from->recording->draw(buffer, top, rows, &why);
+            l.lock();
+            from->drawing = false;
+            changed.notify_all();
+            l.unlock();
+            if (done && joined)
+                done = encodeSegment(buffer, size.height(), top, rows, dpi, &segments[size_t(band)], &why);
+            l.lock();
             if (!done) {
-                if (!stop)
-                    failure = why;
-                stop = true;
-            } else {
-                drawnBy[size_t(band)] = t;
+                fail(why);
+                break;
             }
+            drawnBy[size_t(band)] = t;
+            if (!joined)
+                held = band;
             changed.notify_all();
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 0; t < int(canvases.size()); ++t)
+    for (int t = 0; t < workers; ++t)
         pool.emplace_back(work, t);
 
     bool ok = true;
@@ -597,20 +709,21 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
         }
         if (joined) {
             JpegSegment &segment = segments[size_t(b)];
-            ok = out->write(segment.header) == segment.header.size() && out->write(segment.data) == segment.data.size();
+            const qsizetype length = segment.end - segment.begin;
+            ok = out->write(segment.header) == segment.header.size() &&
+                 out->write(segment.bytes.constData() + segment.begin, length) == length;
             if (!ok)
                 why = out->errorString();
             segment = JpegSegment();
         } else {
-            PdfPages::Canvas &canvas = *canvases[size_t(t)];
-            const int top = b * bandRows, rows = std::min(bandRows, size.height() - top);
+            const PdfPages::Band &buffer = *buffers[size_t(t)];
+            const int rows = std::min(bandRows, size.height() - b * bandRows);
             lines.resize(size_t(rows));
             for (int y = 0; y < rows; ++y)
-                lines[size_t(y)] = const_cast<JSAMPROW>(canvas.row(top + y));
+                lines[size_t(y)] = const_cast<JSAMPROW>(buffer.row(y));
             ok = jpeg->write(lines.data(), rows);
             if (!ok)
                 why = jpeg->error();
-            canvas.release(top, rows);
         }
         std::lock_guard<std::mutex> l(lock);
         written = b + 1;

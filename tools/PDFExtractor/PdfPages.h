@@ -22,35 +22,61 @@ public:
     QSize pixelSize(int index, int dpi) const;
     // The page on white at `dpi`, with that resolution set on the image; null with `error` on failure.
     QImage render(int index, int dpi, QString *error) const;
-    // Rows [top, top + rows) of that page: the same pixels as those rows of render().
+    // Rows [top, top + rows) of that page: the same pixels as those rows of render(), drawn as
+    // renderRows() draws them.
     QImage renderBand(int index, int dpi, int top, int rows, QString *error) const;
 
-    // A page-sized RGB32 canvas of which only the rows drawn into take memory; bands are drawn
-    // into it with the whole page's geometry, so they match render() to the last bit.
-    class Canvas
+    // A buffer for one band of a page, used again for every band: a worker's whole canvas.
+    class Band
     {
     public:
-        explicit Canvas(QSize size);
-        ~Canvas();
-        Canvas(const Canvas &) = delete;
-        Canvas &operator=(const Canvas &) = delete;
-        bool isValid() const { return m_data != nullptr; }
-        QSize size() const { return m_size; }
-        qsizetype stride() const { return m_stride; }
+        Band(int width, int rows);
+        ~Band();
+        Band(const Band &) = delete;
+        Band &operator=(const Band &) = delete;
+        bool isValid() const { return m_surface != nullptr; }
+        int width() const { return m_width; }
+        int capacity() const { return m_rows; }
+        // Row `y` of the band last drawn (0 is its top row).
         const uchar *row(int y) const { return m_data + qsizetype(y) * m_stride; }
-        // Gives back the memory of rows [top, top + rows) (whole memory pages only).
-        void release(int top, int rows);
 
     private:
         friend class PdfPages;
-        QSize m_size;
+        int m_width = 0;
+        int m_rows = 0;
         qsizetype m_stride = 0;
-        size_t m_length = 0;
         uchar *m_data = nullptr;
         void *m_surface = nullptr; // cairo_surface_t
     };
-    // Draws rows [top, top + rows) of the page into a canvas of the page's size at `dpi`.
-    bool renderRows(int index, int dpi, Canvas &canvas, int top, int rows, QString *error) const;
+    // What a page draws on rows [top, top + rows) at some resolution, interpreted once: the
+    // drawing operations that touch them, as cairo records them, starting with the white page.
+    // Bands of those rows are drawn from it on any thread, one thread at a time; it shares nothing
+    // with other documents, but its document must not record another part while it lives.
+    class Recording
+    {
+    public:
+        ~Recording();
+        Recording(const Recording &) = delete;
+        Recording &operator=(const Recording &) = delete;
+        int top() const { return m_top; }
+        int rows() const { return m_rows; }
+        // Draws rows [top, top + rows) into `band` (its first row the page's row `top`) with the
+        // whole page's geometry: the pixels of interpreting the page there.
+        bool draw(Band &band, int top, int rows, QString *error) const;
+
+    private:
+        friend class PdfPages;
+        Recording() = default;
+        void *m_surface = nullptr; // cairo_surface_t
+        int m_index = 0;
+        int m_width = 0;
+        int m_top = 0;
+        int m_rows = 0;
+    };
+    std::unique_ptr<Recording> record(int index, int dpi, int top, int rows, QString *error) const;
+    // Draws rows [top, top + rows) of the page at `dpi` into `band`, from a recording of just
+    // those rows.
+    bool renderRows(int index, int dpi, Band &band, int top, int rows, QString *error) const;
 
 private:
     struct Private;
@@ -64,12 +90,13 @@ struct ExtractResult {
     QString error;
 };
 
-// How a page is rendered: in bands of `bandRows` rows on `threads` threads (0: one per core),
-// each thread with a document of its own, the JPEG written from the bands in order as they
-// finish, so the whole page is never held at once.
+// How a page is rendered: in bands of `bandRows` rows on `threads` threads (0: one per core), each
+// thread with a document of its own, the page interpreted once for each of a few stripes of
+// bands, the JPEG written from the bands in order as they finish, so the whole page is never held
+// at once.
 struct ExtractOptions {
     int threads = 0;
-    int bandRows = 0; // 0: chosen from the page's width
+    int bandRows = 0; // 0: a fixed height, the same on every machine
 };
 
 // Renders every page to <base>_1.jpg, <base>_2.jpg ... with the JFIF density set to `dpi`, and
