@@ -684,12 +684,39 @@ struct Compressor {
     Compressor &operator=(const Compressor &) = delete;
 };
 
+// A buffer whose new bytes are not cleared: a compressed piece fills a small part of the room
+// it is given, and pages never written are never taken (a core's worth of cleared room is
+// megabytes at the import's memory peak).
+class RawBuffer
+{
+public:
+    uchar *data() { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    // Keeps the bytes already there.
+    void resize(size_t n)
+    {
+        if (n > m_capacity) {
+            std::unique_ptr<uchar[]> more = std::make_unique_for_overwrite<uchar[]>(n);
+            if (m_size > 0)
+                std::memcpy(more.get(), m_bytes.get(), m_size);
+            m_bytes = std::move(more);
+            m_capacity = n;
+        }
+        m_size = n;
+    }
+
+private:
+    std::unique_ptr<uchar[]> m_bytes;
+    size_t m_size = 0, m_capacity = 0;
+};
+
 // What one thread keeps from piece to piece: its compressors and buffers (set up once, since
 // fresh memory for every piece costs as much as compressing it).
 struct PieceWorker {
     Compressor compressor;
     std::unique_ptr<Deflater> deflater; // only if libdeflate's piece could not be walked
-    std::vector<uchar> in, out;
+    std::vector<uchar> in;
+    RawBuffer out;
 };
 
 // zlib's way: a full flush ends every piece but the last, which ends the stream.
@@ -785,7 +812,7 @@ void encodeInChunksTo(const QImage &image, size_t chunkBytes, int threads, const
                 const size_t length = size_t(std::min<quint64>(chunkBytes, total - start));
                 const size_t used = deflatePiece(bmp, start, length, i == count - 1, w);
                 adlers[size_t(i)] = uLong(libdeflate_adler32(1, w.in.data(), length));
-                std::vector<uchar> piece(w.out.begin(), w.out.begin() + qsizetype(used));
+                std::vector<uchar> piece(w.out.data(), w.out.data() + used);
                 {
                     const std::lock_guard<std::mutex> guard(lock);
                     done[size_t(i)].swap(piece);
