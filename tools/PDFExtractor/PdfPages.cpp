@@ -71,8 +71,29 @@ void setDpi(QImage &img, int dpi)
 
 struct PdfPages::Private {
     PopplerDocument *doc = nullptr;
+    // The page last recorded: poppler gathers a page's text the first time it draws it, which
+    // would otherwise be done again for every stripe a document records.
+    PopplerPage *page = nullptr;
+    int pageIndex = -1;
+    PopplerPage *pageAt(int index)
+    {
+        if (index != pageIndex) {
+            dropPage();
+            page = poppler_document_get_page(doc, index);
+            pageIndex = index;
+        }
+        return page;
+    }
+    void dropPage()
+    {
+        if (page)
+            g_object_unref(page);
+        page = nullptr;
+        pageIndex = -1;
+    }
     ~Private()
     {
+        dropPage();
         if (doc)
             g_object_unref(doc);
     }
@@ -100,6 +121,7 @@ bool PdfPages::open(const QString &path, QString *error)
         *error = QStringLiteral("Unable to open %1: %2").arg(path, gerrorText(gerr, QStringLiteral("not a PDF")));
         return false;
     }
+    d->dropPage();
     if (d->doc)
         g_object_unref(d->doc);
     d->doc = doc;
@@ -208,9 +230,7 @@ std::unique_ptr<PdfPages::Recording> PdfPages::record(int index, int dpi, int to
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, dpi / 72.0, dpi / 72.0);
-    PopplerPage *page = poppler_document_get_page(d->doc, index);
-    poppler_page_render(page, cr);
-    g_object_unref(page);
+    poppler_page_render(d->pageAt(index), cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS)
