@@ -48,10 +48,13 @@ QString shareEmbeddedEngine(const QString &firebirdDir)
     }
     QFile conf(root + QStringLiteral("/firebird.conf"));
     // Each process keeps its own page cache in this mode; the default of 256 pages is too
-    // small for a catalogue of many thousand parts.
+    // small for a catalogue of many thousand parts. 4096 pages (32 MiB at 8 KiB) hold what a
+    // description search of 200,000 parts reads, so searching again stays as quick as with
+    // twice as many; more only keeps a list read to its end, which the system's file cache
+    // holds anyway (reading every part took as long), and would cost its memory for good.
     const QByteArray wanted = "# Written by Quorvex: embedded databases shared by the program and its updater.\n"
                               "ServerMode = Classic\n"
-                              "DefaultDbCachePages = 8192\n";
+                              "DefaultDbCachePages = 4096\n";
     if (!conf.exists() || (conf.open(QIODevice::ReadOnly) && conf.readAll() != wanted)) {
         conf.close();
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
