@@ -4,9 +4,10 @@
 // same run, with the processor time each took on all its threads. Also checks that the page
 // written on all cores has the pixels of a one-thread run.
 //
-//     bench_pdfextractor [runs] [pdf|-] [extractor|-] [earlier extractor ...]
+//     bench_pdfextractor [runs] [pdf|-|scan] [extractor|-] [earlier extractor ...]
 // (5 runs; a generated drawing unless a PDF is given, written to that path first when it does not
-// exist yet; the extractor built with this benchmark unless another is named, such as an earlier
+// exist yet, or "scan" for a generated scanned drawing: one large photo-like image under a few
+// lines; the extractor built with this benchmark unless another is named, such as an earlier
 // build; earlier builds named after it are run in the same turns, for before-and-after figures)
 
 #include <QElapsedTimer>
@@ -74,6 +75,27 @@ void writeDrawing(const QString &path)
     p.setFont(font);
     for (int i = 0; i < 1500; ++i)
         p.drawText(rng.bounded(200, W - 800), rng.bounded(200, H - 200), QStringLiteral("DB-%1 200x100").arg(i));
+}
+
+// A drawing as scanned: A1 landscape filled by one 6,000 x 4,200 image, with markup lines on top.
+void writeScan(const QString &path)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A1));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    QPainter p(&pdf);
+    QImage scan(6000, 4200, QImage::Format_RGB32);
+    for (int y = 0; y < scan.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(scan.scanLine(y));
+        for (int x = 0; x < scan.width(); ++x)
+            line[x] = qRgb((x / 7) % 256, (y / 5) % 256, ((x ^ y) >> 3) % 256);
+    }
+    p.drawImage(QRectF(100, 100, 9700, 6800), scan);
+    p.setPen(QPen(Qt::red, 4));
+    for (int i = 0; i < 2000; ++i)
+        p.drawLine(i * 4, 0, 9933 - i * 3, 7016);
 }
 
 struct Run {
@@ -147,12 +169,16 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(0); // the pages run to hundreds of megabytes
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir;
-    const bool given = argc > 2 && QByteArray(argv[2]) != "-";
-    const QString pdf = given ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("A1 drawing.pdf"));
-    if (!given || !QFileInfo::exists(pdf))
+    const bool scan = argc > 2 && QByteArray(argv[2]) == "scan";
+    const bool given = argc > 2 && QByteArray(argv[2]) != "-" && !scan;
+    const QString pdf = given ? QString::fromLocal8Bit(argv[2])
+                              : dir.filePath(scan ? QStringLiteral("A1 scan.pdf") : QStringLiteral("A1 drawing.pdf"));
+    if (scan)
+        writeScan(pdf);
+    else if (!given || !QFileInfo::exists(pdf))
         writeDrawing(pdf);
-    const QString extractor = argc > 3 && QByteArray(argv[3]) != "-" ? QString::fromLocal8Bit(argv[3])
-                                                                       : QStringLiteral(QVX_EXTRACTOR);
+    const QString extractor =
+        argc > 3 && QByteArray(argv[3]) != "-" ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(QVX_EXTRACTOR);
     const QString settings = dir.filePath(QStringLiteral("extractor.ini"));
 
     std::vector<Figures> all = {
@@ -187,8 +213,8 @@ int main(int argc, char **argv)
         }
 
     const QImage page(dir.filePath("ours_1.jpg"));
-    std::printf("PDF extractor benchmark: A1 page at 300 dpi (%d x %d), median of %d runs each, in turn\n",
-                page.width(), page.height(), runs);
+    std::printf("PDF extractor benchmark: A1 %s at 300 dpi (%d x %d), median of %d runs each, in turn\n",
+                scan ? "scanned drawing" : "page", page.width(), page.height(), runs);
     std::printf("load average (1, 5, 15 min) before: %s, after: %s\n", loadBefore.constData(),
                 loadAverage().constData());
     const Figures &cairo = all[2], &ppm = all[3];
