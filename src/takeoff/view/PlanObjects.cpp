@@ -266,7 +266,37 @@ private:
 };
 } // namespace
 
-void TPlanObjects::Paint(QPainter &painter, const QRect &exposed) const
+namespace
+{
+bool opaqueSolid(const QPen &pen)
+{
+    return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+}
+
+bool opaqueSolid(const QBrush &brush)
+{
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255;
+}
+} // namespace
+
+bool TPlanObjects::paintsOpaque() const
+{
+    for (const auto &l : FLines)
+        if (l->Visible() && !opaqueSolid(l->Pen()))
+            return false;
+    for (const auto &c : FCircles) {
+        if (!c->Visible())
+            continue;
+        if (c->Pen().style() != Qt::NoPen && !opaqueSolid(c->Pen()))
+            return false;
+        if (c->Brush().style() != Qt::NoBrush && !opaqueSolid(c->Brush()))
+            return false;
+    }
+    return true;
+}
+
+void TPlanObjects::Paint(QPainter &painter, const QRect &exposed,
+                         const std::function<bool(const QRect &)> &wanted) const
 {
     // Cut-outs are hatched under every object, so their outlines and markers stay on top.
     const auto viewEnds = [](const TVexaLine &l) {
@@ -280,7 +310,10 @@ void TPlanObjects::Paint(QPainter &painter, const QRect &exposed) const
     while (i < nl || j < nc) {
         if (j >= nc || (i < nl && FLines[i]->ZOrder() < FCircles[j]->ZOrder())) {
             const TVexaLine *s = FLines[i++];
-            if (!s->Visible() || !s->PaintRect().intersects(exposed) || batch.add(*s))
+            if (!s->Visible())
+                continue;
+            const QRect area = s->PaintRect();
+            if (!area.intersects(exposed) || (wanted && !wanted(area)) || batch.add(*s))
                 continue;
             batch.flush();
             s->Paint(painter);
@@ -289,7 +322,7 @@ void TPlanObjects::Paint(QPainter &painter, const QRect &exposed) const
             if (!s->Visible())
                 continue;
             const QRect area = s->PaintRect();
-            if (!area.intersects(exposed))
+            if (!area.intersects(exposed) || (wanted && !wanted(area)))
                 continue;
             batch.flush();
             if (const QImage *sprite = markerSprite(*s, area))

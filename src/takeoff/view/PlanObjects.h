@@ -85,8 +85,13 @@ public:
 
     // The topmost visible object under a view pixel, or nullptr.
     TVexaControl *ShapeAt(const QPointF &viewPos) const;
-    // Paints the visible objects touching the exposed area, bottom to top, unsmoothed.
-    void Paint(QPainter &painter, const QRect &exposed) const;
+    // Paints the visible objects touching the exposed area, bottom to top, unsmoothed; given
+    // `wanted`, only those whose paint area (view pixels) it accepts, the cut-outs' hatch always.
+    void Paint(QPainter &painter, const QRect &exposed, const std::function<bool(const QRect &)> &wanted = {}) const;
+    // Whether every visible object sets whole pixels of one opaque colour (solid opaque pens and
+    // fills): drawn into a see-through layer and laid over the plan, they then give the very
+    // pixels of drawing them on the plan.
+    bool paintsOpaque() const;
     // Calls f(TVexaControl*) for every object, bottom to top.
     void forEachInPaintOrder(const std::function<void(TVexaControl *)> &f) const;
 

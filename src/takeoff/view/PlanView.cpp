@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -21,6 +23,8 @@ constexpr int kMarkerRadius = 12;
 // Images at least this large on their shorter side get reduced copies for low zooms.
 constexpr int kReduceFrom = 1024;
 constexpr int kWheelNotch = 120;
+// How long the view is left alone before the shape layer is drawn for the zoom and place shown.
+constexpr int kLayerIdleMs = 150;
 } // namespace
 
 PlanView::PlanView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -33,6 +37,10 @@ PlanView::PlanView(QWidget *parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
     updateScrollBars();
+    m_layerTimer = new QTimer(this);
+    m_layerTimer->setSingleShot(true);
+    m_layerTimer->setInterval(kLayerIdleMs);
+    connect(m_layerTimer, &QTimer::timeout, this, &PlanView::drawLayerWhenIdle);
 }
 
 PlanView::~PlanView()
@@ -81,6 +89,7 @@ void PlanView::setImage(const QImage &image)
     m_image =
         image.isNull() || image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     dropReducedCopies();
+    layerChanged(QRect());
     m_adjusting = true;
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
@@ -139,7 +148,11 @@ void PlanView::updateScrollBars()
 void PlanView::transformChanged()
 {
     m_lastOrigin = bitmapOrigin();
+    // The layer is drawn again for a new zoom or place (updateLayer sees them).
+    m_followingView = true;
     m_objects.UpdateObjects(transform());
+    m_followingView = false;
+    m_objectsBoxKnown = false;
     viewport()->update();
     emit viewTransformChanged();
 }
@@ -204,7 +217,10 @@ TVexaControl *PlanView::DrawShape(TPlanItemRow &row, const TPlanObjects::PostIte
 
 void PlanView::UpdateObjects()
 {
+    // Asked for when the objects' stored geometry changed, so nothing drawn is kept.
     m_objects.UpdateObjects(transform());
+    layerChanged(QRect());
+    viewport()->update();
 }
 
 // ---- painting
@@ -256,7 +272,8 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
         }
     }
 
-    m_objects.Paint(painter, exposed);
+    if (!paintShapeLayer(painter, exposed))
+        m_objects.Paint(painter, exposed);
     if (m_preview)
         m_preview(painter, exposed);
     if (m_overlay)
@@ -274,6 +291,198 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
     painter.restore();
 }
 
+void PlanView::setShapeLayerEnabled(bool on)
+{
+    // What the layer holds stays, kept up to date by the changes told meanwhile.
+    m_layerEnabled = on;
+    viewport()->update();
+}
+
+namespace
+{
+int floorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+} // namespace
+
+QRect PlanView::tilesOf(const QRect &content)
+{
+    if (content.isEmpty())
+        return QRect();
+    const int x0 = floorDiv(content.left(), kLayerTile), y0 = floorDiv(content.top(), kLayerTile);
+    const int x1 = floorDiv(content.right(), kLayerTile), y1 = floorDiv(content.bottom(), kLayerTile);
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+void PlanView::forgetTiles(const QRect &content) const
+{
+    const QRect t = tilesOf(content) & m_tiles;
+    for (int y = t.top(); y <= t.bottom(); ++y)
+        std::fill_n(m_tileDrawn.begin() + (y - m_tiles.top()) * m_tiles.width() + (t.left() - m_tiles.left()),
+                    t.width(), quint8(0));
+}
+
+void PlanView::layerChanged(const QRect &viewArea)
+{
+    m_objectsBoxKnown = false;
+    if (viewArea.isNull()) {
+        std::fill(m_tileDrawn.begin(), m_tileDrawn.end(), quint8(0));
+        m_layerOpaque = -1;
+        m_layerWanted = false;
+    } else {
+        forgetTiles(viewArea.translated(-bitmapOrigin()));
+    }
+}
+
+bool PlanView::paintShapeLayer(QPainter &painter, const QRect &exposed) const
+{
+    // The layer is in device pixels of a plain screen: a scaled painter (a high-density
+    // screen) draws the objects itself.
+    if (painter.deviceTransform().type() > QTransform::TxTranslate)
+        return false;
+    const std::optional<QRect> shown = updateLayer(exposed, true);
+    if (!shown)
+        return false;
+    if (!shown->isEmpty())
+        painter.drawImage(shown->topLeft(), m_layer, shown->translated(-bitmapOrigin() - m_layerRect.topLeft()));
+    return true;
+}
+
+void PlanView::drawLayerWhenIdle()
+{
+    // Still wanted: nothing was drawn into it since the frame that started the wait.
+    if (m_layerWanted && std::none_of(m_tileDrawn.begin(), m_tileDrawn.end(), [](quint8 d) { return d; }))
+        updateLayer(viewport()->rect(), false);
+}
+
+std::optional<QRect> PlanView::updateLayer(const QRect &exposed, bool forFrame) const
+{
+    if (!m_layerEnabled)
+        return std::nullopt;
+    if (m_layerOpaque < 0)
+        m_layerOpaque = m_objects.paintsOpaque() ? 1 : 0;
+    const QRect vp = viewport()->rect();
+    // A layer blends what it holds: only whole opaque pixels come out as drawn. A frame larger
+    // than the viewport (never on screen) is drawn directly too.
+    if (!m_layerOpaque || !vp.contains(exposed))
+        return std::nullopt;
+    if (m_objects.FLines.isEmpty() && m_objects.FCircles.isEmpty())
+        return QRect();
+    const QPoint o = bitmapOrigin();
+    const QRect want = vp.translated(-o); // content pixels
+    if (m_percent != m_layerPercent || m_layer.size() != want.size()) {
+        if (m_layer.size() != want.size()) {
+            m_layer = QImage(want.size(), QImage::Format_ARGB32_Premultiplied);
+            m_scratch = QImage();
+        }
+        m_layerRect = want;
+        m_layerPercent = m_percent;
+        m_tiles = tilesOf(want);
+        m_tileDrawn.assign(size_t(m_tiles.width()) * size_t(m_tiles.height()), 0);
+        m_layerWanted = false;
+    } else if (m_layerRect != want) {
+        // Scrolled: Qt cuts the lines crossing the edge of the view before drawing them, so
+        // what was drawn for the last place is not what this one would draw.
+        m_layerRect = want;
+        m_tiles = tilesOf(want);
+        m_tileDrawn.assign(size_t(m_tiles.width()) * size_t(m_tiles.height()), 0);
+        m_layerWanted = false;
+    }
+    const bool noneDrawn = std::none_of(m_tileDrawn.begin(), m_tileDrawn.end(), [](quint8 d) { return d; });
+    // A whole frame with nothing kept (after a zoom, a scroll or a change of everything) is
+    // drawn on the plan: drawing the layer and laying it over would only add to it. The layer is
+    // drawn once the view has been left alone for a moment, or by the next frame.
+    if (forFrame && noneDrawn && exposed == vp && !m_layerWanted) {
+        m_layerWanted = true;
+        m_layerTimer->start();
+        return std::nullopt;
+    }
+    // Only where objects are is the layer drawn, cleared and laid over.
+    if (!m_objectsBoxKnown) {
+        QRect box;
+        m_objects.forEachInPaintOrder([&box](TVexaControl *s) {
+            if (s->Visible())
+                box |= s->PaintRect();
+        });
+        m_objectsBox = box.translated(-o);
+        m_objectsBoxKnown = true;
+    }
+    const QRect box = m_objectsBox.translated(o) & vp;
+    const QRect shown = exposed & box;
+    if (shown.isEmpty())
+        return QRect();
+
+    // The tiles this frame needs that are not drawn.
+    const QRect needTiles = tilesOf(shown.translated(-o)) & m_tiles;
+    std::vector<quint8> redraw(m_tileDrawn.size(), 0);
+    int missing = 0;
+    for (int ty = needTiles.top(); ty <= needTiles.bottom(); ++ty)
+        for (int tx = needTiles.left(); tx <= needTiles.right(); ++tx) {
+            const size_t k = size_t((ty - m_tiles.top()) * m_tiles.width() + tx - m_tiles.left());
+            if (!m_tileDrawn[k]) {
+                redraw[k] = 1;
+                ++missing;
+            }
+        }
+    if (missing > 0) {
+        // Nothing to keep: the objects go straight into the layer.
+        QImage &target = noneDrawn ? m_layer : m_scratch;
+        if (target.size() != m_layer.size())
+            target = QImage(m_layer.size(), QImage::Format_ARGB32_Premultiplied);
+        const QPoint layerTopLeft = m_layerRect.topLeft();
+        // The tile's part of the layer, in layer pixels.
+        const auto tileRect = [&](int tx, int ty) {
+            return (QRect(tx * kLayerTile, ty * kLayerTile, kLayerTile, kLayerTile) & m_layerRect)
+                .translated(-layerTopLeft);
+        };
+        const int bpl = int(target.bytesPerLine());
+        for (int ty = needTiles.top(); ty <= needTiles.bottom(); ++ty)
+            for (int tx = needTiles.left(); tx <= needTiles.right(); ++tx)
+                if (redraw[size_t((ty - m_tiles.top()) * m_tiles.width() + tx - m_tiles.left())]) {
+                    const QRect r = tileRect(tx, ty);
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        std::memset(target.bits() + qsizetype(y) * bpl + r.left() * 4, 0, size_t(r.width()) * 4);
+                }
+        const QPoint toLayer = -o - layerTopLeft; // view pixel + toLayer = layer pixel
+        // Every object meeting a tile drawn again, whole.
+        const auto wanted = [&](const QRect &viewArea) {
+            const QRect t = tilesOf(viewArea.translated(-o)) & needTiles;
+            for (int ty = t.top(); ty <= t.bottom(); ++ty) {
+                const quint8 *row = redraw.data() + (ty - m_tiles.top()) * m_tiles.width();
+                for (int tx = t.left(); tx <= t.right(); ++tx)
+                    if (row[tx - m_tiles.left()])
+                        return true;
+            }
+            return false;
+        };
+        {
+            QPainter lp(&target);
+            lp.setRenderHint(QPainter::Antialiasing, false);
+            lp.translate(toLayer);
+            // Every object meets a tile to draw when all of them are drawn afresh.
+            if (noneDrawn && shown == box)
+                m_objects.Paint(lp, vp);
+            else
+                m_objects.Paint(lp, vp, wanted);
+        }
+        for (int ty = needTiles.top(); ty <= needTiles.bottom(); ++ty)
+            for (int tx = needTiles.left(); tx <= needTiles.right(); ++tx) {
+                const size_t k = size_t((ty - m_tiles.top()) * m_tiles.width() + tx - m_tiles.left());
+                if (!redraw[k])
+                    continue;
+                m_tileDrawn[k] = 1;
+                if (&target == &m_layer)
+                    continue;
+                const QRect r = tileRect(tx, ty);
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    std::memcpy(m_layer.bits() + qsizetype(y) * bpl + r.left() * 4,
+                                m_scratch.constBits() + qsizetype(y) * bpl + r.left() * 4, size_t(r.width()) * 4);
+            }
+    }
+    return shown;
+}
+
 void PlanView::setOverlay(std::function<void(QPainter &, const QRect &)> overlay)
 {
     m_overlay = std::move(overlay);
@@ -288,6 +497,11 @@ void PlanView::setPreview(std::function<void(QPainter &, const QRect &)> preview
 
 void PlanView::shapeAreaChanged(const QRect &viewArea)
 {
+    // Following a zoom or scroll, what changed is told by transformChanged.
+    if (!m_followingView) {
+        layerChanged(viewArea);
+        m_layerOpaque = -1;
+    }
     if (viewArea.isNull())
         viewport()->update();
     else

@@ -10,7 +10,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QTimer;
 
 // The plan image at the zoom of the Zoom% box, anchored at the top-left (so the bitmap origin
 // is never positive), nearest-neighbour, with scroll bars, the drawn objects of the section on
@@ -115,6 +118,16 @@ public:
     // public so a frame can be rendered into an image offscreen.
     void paintView(QPainter &painter, const QRect &exposed) const;
 
+    // The objects are kept drawn for the zoom and place shown in a see-through layer the size of
+    // the viewport, laid over the plan: a frame draws again only what changed (every change of an
+    // object tells the view), so repaints while measuring, hovering or pointing at an item cost
+    // little. The first frame after a zoom or scroll draws the objects on the plan; the layer is
+    // drawn once the view is left alone for a moment, or by the next frame. Objects in
+    // see-through colours are drawn on the plan every frame, as a layer would blend them twice.
+    // On by default; off, every frame draws every object afresh (the layer is kept for later).
+    void setShapeLayerEnabled(bool on);
+    bool shapeLayerEnabled() const { return m_layerEnabled; }
+
 signals:
     void zoomChanged(int percent);
     // After any zoom or scroll, once the objects have followed.
@@ -151,6 +164,16 @@ private:
     bool applyZoom(int percent, const QPoint &viewAnchor);
 
     void dropReducedCopies();
+    // Lays the shape layer over the exposed area, drawing in it first what is missing; false when
+    // the objects must be drawn on the plan instead.
+    bool paintShapeLayer(QPainter &painter, const QRect &exposed) const;
+    // Draws what the layer lacks for a view area; gives the part of the area where objects are
+    // (what to lay over), or nothing when the objects are to be drawn on the plan (for a frame:
+    // the first whole frame at a zoom and place).
+    std::optional<QRect> updateLayer(const QRect &exposed, bool forFrame) const;
+    void drawLayerWhenIdle();
+    // Marks a view area of the layer (everything for a null rectangle) to be drawn again.
+    void layerChanged(const QRect &viewArea);
 
     QImage m_image;
     // Halves, quarters... of m_image for zooms below 100 %; empty until made.
@@ -172,6 +195,30 @@ private:
     bool m_markerShown = false;
     QPointF m_markerImagePos;
     const TVexaControl *m_markerTarget = nullptr; // only compared, never followed
+
+    // The shape layer: its pixels, the content area (view pixels less the origin) they cover at
+    // m_layerPercent, which of its tiles (squares of the content, kLayerTile wide, numbered from
+    // the content's origin) are drawn and up to date, and whether all objects are opaque (-1: not
+    // known since the last change). Tiles are drawn again in m_scratch, with every object touching
+    // them drawn whole: Qt cuts a line at the clip before drawing it, which moves its pixels, so
+    // only a line drawn without a clip of its own comes out as in a frame drawn afresh.
+    static constexpr int kLayerTile = 32;
+    bool m_layerEnabled = true;
+    bool m_followingView = false; // the objects are only following a zoom or scroll
+    mutable QImage m_layer;
+    mutable QImage m_scratch;
+    mutable QRect m_layerRect;
+    mutable int m_layerPercent = 0;
+    mutable QRect m_tiles; // the tiles meeting m_layerRect
+    mutable std::vector<quint8> m_tileDrawn;
+    mutable int m_layerOpaque = -1;
+    mutable bool m_layerWanted = false; // a whole frame was drawn here without it: the next draws it
+    QTimer *m_layerTimer = nullptr;     // draws it when the view is left alone after such a frame
+    mutable QRect m_objectsBox;          // where the visible objects paint, content pixels
+    mutable bool m_objectsBoxKnown = false;
+    // The tiles meeting a content area.
+    static QRect tilesOf(const QRect &content);
+    void forgetTiles(const QRect &content) const;
 
     std::function<void(QPainter &, const QRect &)> m_overlay;
     std::function<void(QPainter &, const QRect &)> m_preview;

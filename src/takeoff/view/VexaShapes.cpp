@@ -56,8 +56,11 @@ QRect TVexaControl::PaintRect() const
 
 void TVexaControl::Changed(const QRect &oldPaintRect)
 {
-    if (m_host)
-        m_host->shapeAreaChanged(oldPaintRect.united(PaintRect()));
+    if (!m_host)
+        return;
+    // A cut-out's segment changes the hatch of its whole outline.
+    const TVexaShapeData *d = ShapeData();
+    m_host->shapeAreaChanged(d && d->RemovedArea ? QRect() : oldPaintRect.united(PaintRect()));
 }
 
 void TVexaLineBase::SetSp(const QPointF &p)

@@ -54,16 +54,17 @@ private slots:
     void paintsAsEachObjectOnItsOwn_data()
     {
         QTest::addColumn<int>("zoom");
-        QTest::newRow("100 %") << 100;
-        QTest::newRow("37 %") << 37;
-        QTest::newRow("15 %") << 15;
-        QTest::newRow("10 %") << 10;
-        QTest::newRow("5 %") << 5;
-        QTest::newRow("300 %") << 300;
+        QTest::addColumn<QPoint>("offset");
+        for (int zoom : {100, 50, 37, 25, 15, 10, 5, 300, 800}) {
+            QTest::addRow("%d %%", zoom) << zoom << QPoint();
+            // The painter moved, as the view's layer moves it.
+            QTest::addRow("%d %%, moved", zoom) << zoom << QPoint(-37, 21);
+        }
     }
     void paintsAsEachObjectOnItsOwn()
     {
         QFETCH(int, zoom);
+        QFETCH(QPoint, offset);
         QList<TPlanItemRow> rows = takeoff();
         TPlanObjects objects;
         objects.CreatePlanObjects(1, 1, rows, TViewTransform(zoom, QPoint(-30, -20)));
@@ -79,11 +80,13 @@ private slots:
                 s->SetVisible(false);
         });
 
-        const QRect area(0, 0, 700, 500);
+        // The view area painted, as the image's pixels (view + offset).
+        const QRect area = QRect(0, 0, 700, 500).translated(-offset);
         QImage expected = background();
         {
             QPainter p(&expected);
             p.setRenderHint(QPainter::Antialiasing, false);
+            p.translate(offset);
             objects.forEachInPaintOrder([&](TVexaControl *s) {
                 if (s->Visible())
                     s->Paint(p);
@@ -94,10 +97,39 @@ private slots:
             QImage got = background();
             QPainter p(&got);
             p.setRenderHint(QPainter::Antialiasing, false);
+            p.translate(offset);
             objects.Paint(p, area);
             p.end();
             QVERIFY2(got == expected, qPrintable(QStringLiteral("round %1").arg(round + 1)));
         }
+    }
+
+    // Every visible object opaque, or not.
+    void paintsOpaque()
+    {
+        QList<TPlanItemRow> rows = takeoff();
+        TPlanObjects objects;
+        objects.CreatePlanObjects(1, 1, rows, TViewTransform(100, QPoint()));
+        QVERIFY(objects.paintsOpaque());
+        TVexaLine *line = objects.FLines[3];
+        line->SetPen(QPen(QColor(255, 0, 0, 254), 2));
+        QVERIFY(!objects.paintsOpaque());
+        line->SetVisible(false);
+        QVERIFY(objects.paintsOpaque());
+        line->SetVisible(true);
+        line->SetPen(QPen(QColor(255, 0, 0), 2, Qt::DashLine));
+        QVERIFY(!objects.paintsOpaque());
+        line->SetPen(QPen(QColor(255, 0, 0), 2));
+        QVERIFY(objects.paintsOpaque());
+        TVexaCircle *marker = objects.FCircles[2];
+        marker->SetBrush(QBrush(Qt::red, Qt::DiagCrossPattern));
+        QVERIFY(!objects.paintsOpaque());
+        marker->SetBrush(Qt::NoBrush);
+        QVERIFY(objects.paintsOpaque());
+        marker->SetPen(QPen(QColor(0, 0, 255, 128), 2));
+        QVERIFY(!objects.paintsOpaque());
+        marker->SetPen(Qt::NoPen);
+        QVERIFY(objects.paintsOpaque());
     }
 
     // Each pixel of a half is the rounded average of the pixels it covers.

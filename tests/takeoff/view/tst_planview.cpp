@@ -2,6 +2,7 @@
 #include "PlanView.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -61,6 +62,8 @@ private slots:
     void mouseOnObjectsAndPlan();
     void removingTheObjectUnderTheMouse();
     void markerStaysOnItsPoint();
+    void layerFramesEqualFreshFrames_data();
+    void layerFramesEqualFreshFrames();
 
 private:
     PlanView *view = nullptr;
@@ -345,6 +348,269 @@ void TestPlanView::markerStaysOnItsPoint()
     QCOMPARE(QColor(frame(*view).pixel(view->markerViewPos() + QPoint(12, 0))), QColor(230, 0, 0));
     view->hideMarker();
     QVERIFY(!view->isMarkerVisible());
+}
+
+namespace
+{
+// A drawing-like plan and a take-off over it: segments in several pens (paths among them), dots,
+// markers of two sizes, and a hatched cut-out; every position a whole pixel, so at most zooms
+// some land half-way between two view pixels.
+QImage busyPlan()
+{
+    QImage img(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, ((x + y) * 7) % 256));
+    return img;
+}
+
+QList<TPlanItemRow> busyTakeoff()
+{
+    QRandomGenerator rnd(5);
+    const qint64 colours[] = {0x0000FF, 0xFF0000, 0x00A000, 0xFF00FF};
+    QList<TPlanItemRow> rows;
+    for (int id = 1; id <= 600; ++id) {
+        const QPoint at(rnd.bounded(2900), rnd.bounded(1900));
+        TPlanItemRow r;
+        if (id % 4 == 0) {
+            const int size = id % 8 == 0 ? 25 : 9;
+            r = placedRow(id, 3 + id % 2, QRect(at, QSize(size, size)), {}, {});
+        } else {
+            const QPoint to = id % 31 == 0 ? at : at + QPoint(rnd.bounded(600) - 300, rnd.bounded(600) - 300);
+            const QRect box = QRect(at, to).normalized();
+            r = placedRow(id, id % 3 == 0 ? 1 : 0, QRect(box.topLeft(), box.size().expandedTo(QSize(1, 1))),
+                          at - box.topLeft(), to - box.topLeft());
+            r.MULTILINEID = id % 3 == 0 ? id / 9 + 1 : 0;
+        }
+        r.ITEMNO = id;
+        r.STROKEBRUSHCOLOR = colours[id % 4];
+        r.STROKEFILLCOLOR = colours[(id / 4) % 4];
+        r.STROKEBRUSHTHICKNESS = id % 5; // 0: the thinnest pen
+        rows.append(r);
+    }
+    // A cut-out of four corners in the middle of the plan.
+    const QPoint corners[] = {{1200, 700}, {1700, 760}, {1650, 1200}, {1180, 1150}};
+    for (int k = 0; k < 4; ++k) {
+        const QPoint a = corners[k], b = corners[(k + 1) % 4];
+        const QRect box = QRect(a, b).normalized();
+        TPlanItemRow r = placedRow(1000 + k, 2, box, a - box.topLeft(), b - box.topLeft());
+        r.ITEMNO = 1000 + k;
+        r.MULTILINEID = 900;
+        r.ISREMOVEDAREA = 1;
+        r.STROKEBRUSHCOLOR = r.STROKEFILLCOLOR = 0x00A000;
+        r.STROKEBRUSHTHICKNESS = 2;
+        rows.append(r);
+    }
+    return rows;
+}
+
+// The frame as drawn without the layer: every object on the plan.
+QImage freshFrame(PlanView &v)
+{
+    v.setShapeLayerEnabled(false);
+    const QImage f = frame(v);
+    v.setShapeLayerEnabled(true);
+    return f;
+}
+
+enum class Change {
+    ScrollEven,
+    ScrollOdd,
+    ScrollFar,
+    ZoomAndBack,
+    Resize,
+    AddSegment,
+    AddMarker,
+    AddCutOutCorner,
+    DeleteSegment,
+    DeleteMarker,
+    DeletePath,
+    Recolour,
+    Hide,
+    Move,
+    SeeThrough,
+    MarkerSize,
+    Reload,
+    NewImage,
+    Locator,
+};
+} // namespace
+Q_DECLARE_METATYPE(Change)
+
+void TestPlanView::layerFramesEqualFreshFrames_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("partFirst");
+    const std::pair<const char *, Change> changes[] = {
+        {"scroll by an even step", Change::ScrollEven},
+        {"scroll by an odd step", Change::ScrollOdd},
+        {"scroll out of the layer", Change::ScrollFar},
+        {"zoom and back", Change::ZoomAndBack},
+        {"view resized", Change::Resize},
+        {"segment added", Change::AddSegment},
+        {"marker added", Change::AddMarker},
+        {"cut-out corner added", Change::AddCutOutCorner},
+        {"segment deleted", Change::DeleteSegment},
+        {"marker deleted", Change::DeleteMarker},
+        {"path deleted", Change::DeletePath},
+        {"colour changed", Change::Recolour},
+        {"object hidden", Change::Hide},
+        {"object moved", Change::Move},
+        {"see-through pen", Change::SeeThrough},
+        {"marker size changed", Change::MarkerSize},
+        {"section drawn again", Change::Reload},
+        {"new plan image", Change::NewImage},
+        {"locator marker", Change::Locator},
+    };
+    for (int zoom : {15, 37, 50, 100, 150})
+        for (const auto &[name, change] : changes) {
+            QTest::addRow("%d %%, %s", zoom, name) << zoom << change << true;
+            if (zoom == 15 || zoom == 100)
+                QTest::addRow("%d %%, %s, drawn when idle, whole frame first", zoom, name)
+                    << zoom << change << false;
+        }
+}
+
+// The layer keeps what it has drawn and draws again what changed: after every kind of change the
+// next frame, a repaint of part of it and the frames after scrolls are those drawn afresh.
+void TestPlanView::layerFramesEqualFreshFrames()
+{
+    QFETCH(int, zoom);
+    QFETCH(Change, change);
+    QFETCH(bool, partFirst);
+    view->setImage(busyPlan());
+    view->resize(640, 480);
+    QList<TPlanItemRow> rows = busyTakeoff();
+    view->CreatePlanObjects(1, 1, rows);
+    view->setZoomPercent(zoom);
+    view->setScrollPosition(QPoint(301, 203));
+    QVERIFY(view->shapeLayerEnabled());
+    QCOMPARE(frame(*view), freshFrame(*view)); // drawn on the plan
+    if (partFirst)
+        QCOMPARE(frame(*view), freshFrame(*view)); // the layer drawn whole and laid over
+    else
+        QTest::qWait(300); // the layer drawn while the view is left alone
+
+    TPlanObjects &objects = view->objects();
+    const QPoint at = view->scrollPosition();
+    switch (change) {
+    case Change::ScrollEven:
+        view->setScrollPosition(at + QPoint(40, 20));
+        break;
+    case Change::ScrollOdd:
+        view->setScrollPosition(at + QPoint(-7, 13));
+        break;
+    case Change::ScrollFar:
+        view->setScrollPosition(at + QPoint(900, 700));
+        break;
+    case Change::ZoomAndBack:
+        view->setZoomPercent(zoom * 2);
+        QCOMPARE(frame(*view), freshFrame(*view));
+        view->setZoomPercent(zoom);
+        view->setScrollPosition(at);
+        break;
+    case Change::Resize:
+        view->resize(500, 400);
+        break;
+    case Change::AddSegment: {
+        TPlanItemRow r = placedRow(2000, 0, QRect(1300, 800, 301, 151), QPointF(0, 150), QPointF(300, 0));
+        r.STROKEBRUSHCOLOR = 0xFF0000;
+        r.STROKEBRUSHTHICKNESS = 3;
+        view->DrawShape(r);
+        break;
+    }
+    case Change::AddMarker: {
+        TPlanItemRow r = placedRow(2001, 3, QRect(1400, 900, 25, 25), {}, {});
+        r.STROKEBRUSHCOLOR = r.STROKEFILLCOLOR = 0x0000FF;
+        r.STROKEBRUSHTHICKNESS = 2;
+        view->DrawShape(r);
+        break;
+    }
+    case Change::AddCutOutCorner: {
+        // The outline gets a fifth corner: its hatch changes well away from the new segment.
+        TPlanItemRow r = placedRow(2002, 2, QRect(1180, 1150, 1, 400), QPointF(0, 0), QPointF(0, 400));
+        r.MULTILINEID = 900;
+        r.ISREMOVEDAREA = 1;
+        r.STROKEBRUSHCOLOR = 0x00A000;
+        r.STROKEBRUSHTHICKNESS = 2;
+        view->DrawShape(r);
+        break;
+    }
+    case Change::DeleteSegment:
+        for (int id : {1, 2, 5, 7, 1000})
+            objects.FLines.Remove(objects.FindLineByItemID(id));
+        break;
+    case Change::DeleteMarker:
+        for (int id : {4, 8, 12})
+            objects.FCircles.Remove(objects.FindCircleByItemID(id));
+        break;
+    case Change::DeletePath:
+        QVERIFY(objects.RemoveLinesOfMultiLine(objects.FindLineByItemID(3)->Data.MultiLineID) > 0);
+        break;
+    case Change::Recolour:
+        objects.FindLineByItemID(10)->SetPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        objects.FindCircleByItemID(16)->SetBrush(Qt::yellow);
+        break;
+    case Change::Hide:
+        objects.FindLineByItemID(11)->SetVisible(false);
+        objects.FindCircleByItemID(20)->SetVisible(false);
+        break;
+    case Change::Move: {
+        TVexaLine *l = objects.FindLineByItemID(13);
+        l->SetBounds(l->Left() + 50, l->Top() + 31, l->Width(), l->Height());
+        break;
+    }
+    case Change::SeeThrough:
+        objects.FindLineByItemID(14)->SetPen(QPen(QColor(255, 0, 0, 100), 3));
+        break;
+    case Change::MarkerSize:
+        objects.FCircleSize = 40;
+        view->UpdateObjects();
+        break;
+    case Change::Reload:
+        objects.Clear();
+        rows = busyTakeoff();
+        rows.removeAt(17);
+        view->CreatePlanObjects(1, 1, rows);
+        break;
+    case Change::NewImage:
+        view->setImage(plan());
+        view->setZoomPercent(zoom);
+        break;
+    case Change::Locator:
+        view->showMarkerAt(QPoint(200, 150));
+        break;
+    }
+    const QImage fresh = freshFrame(*view);
+    if (!partFirst)
+        QCOMPARE(frame(*view), fresh);
+    // A repaint of part of the view (what a mouse move over the plan asks for): the part as the
+    // whole frame has it. Then the whole frame.
+    const QRect part(100, 80, 211, 173);
+    QImage partly = fresh.copy();
+    {
+        QPainter p(&partly);
+        view->paintView(p, part);
+    }
+    if (change == Change::SeeThrough) {
+        // No layer then: the part is drawn on its own, as every repaint was before there was one.
+        QImage alone = fresh.copy();
+        view->setShapeLayerEnabled(false);
+        QPainter p(&alone);
+        view->paintView(p, part);
+        p.end();
+        view->setShapeLayerEnabled(true);
+        QCOMPARE(partly, alone);
+    } else {
+        QCOMPARE(partly, fresh);
+    }
+    QCOMPARE(frame(*view), fresh);
+    // And the scrolls after it still follow.
+    for (const QPoint step : {QPoint(33, -21), QPoint(0, 60), QPoint(-1, 1), QPoint(-64, -32)}) {
+        view->setScrollPosition(view->scrollPosition() + step);
+        QCOMPARE(frame(*view), freshFrame(*view));
+    }
 }
 
 QTEST_MAIN(TestPlanView)
