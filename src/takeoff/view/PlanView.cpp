@@ -242,6 +242,82 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
+    if (!paintFromFrameCache(painter, exposed)) {
+        paintPlan(painter, exposed);
+        if (!paintShapeLayer(painter, exposed))
+            m_objects.Paint(painter, exposed);
+    }
+    if (m_preview)
+        m_preview(painter, exposed);
+    if (m_overlay)
+        m_overlay(painter, exposed);
+
+    if (m_markerShown && markerRect().intersects(exposed)) {
+        const QPoint c = markerViewPos();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(230, 0, 0), 3));
+        painter.drawEllipse(c, kMarkerRadius, kMarkerRadius);
+        painter.setPen(QPen(QColor(230, 0, 0), 1));
+        painter.drawLine(c.x() - kMarkerRadius - 6, c.y(), c.x() + kMarkerRadius + 6, c.y());
+        painter.drawLine(c.x(), c.y() - kMarkerRadius - 6, c.x(), c.y() + kMarkerRadius + 6);
+    }
+    painter.restore();
+}
+
+PlanView::FrameKey PlanView::frameKey() const
+{
+    return FrameKey{m_percent,
+                    bitmapOrigin(),
+                    viewport()->size(),
+                    m_image.cacheKey(),
+                    ReducedCopies::levelFor(m_percent, int(m_reduced.size())),
+                    palette().color(QPalette::Dark).rgba()};
+}
+
+bool PlanView::paintFromFrameCache(QPainter &painter, const QRect &exposed) const
+{
+    const QRect vp = viewport()->rect();
+    if (!m_layerEnabled || !vp.contains(exposed) || painter.deviceTransform().type() > QTransform::TxTranslate)
+        return false;
+    const FrameKey key = frameKey();
+    if (!m_frameCacheValid || !(m_frameKey == key)) {
+        m_frameCacheValid = false;
+        // Made once the layer holds every object shown: the plan as a whole frame draws it,
+        // and the layer over it.
+        if (!layerComplete())
+            return false;
+        if (m_frameCache.size() != vp.size())
+            m_frameCache = QImage(vp.size(), QImage::Format_RGB32);
+        QPainter cp(&m_frameCache);
+        cp.setClipRect(vp);
+        cp.setRenderHint(QPainter::Antialiasing, false);
+        cp.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        paintPlan(cp, vp);
+        if (!paintShapeLayer(cp, vp))
+            return false;
+        m_frameKey = key;
+        m_frameCacheValid = true;
+    }
+    painter.drawImage(exposed.topLeft(), m_frameCache, exposed);
+    return true;
+}
+
+bool PlanView::layerComplete() const
+{
+    if (m_layerPercent != m_percent || m_layerRect != viewport()->rect().translated(-bitmapOrigin()) ||
+        !m_objectsBoxKnown)
+        return false;
+    // Every tile where objects are.
+    const QRect need = tilesOf(m_objectsBox & m_layerRect) & m_tiles;
+    for (int ty = need.top(); ty <= need.bottom(); ++ty)
+        for (int tx = need.left(); tx <= need.right(); ++tx)
+            if (!m_tileDrawn[size_t((ty - m_tiles.top()) * m_tiles.width() + tx - m_tiles.left())])
+                return false;
+    return true;
+}
+
+void PlanView::paintPlan(QPainter &painter, const QRect &exposed) const
+{
     const TViewTransform t = transform();
     const QPoint o = t.origin();
     const QRect shown(o, contentSize());
@@ -272,29 +348,13 @@ void PlanView::paintView(QPainter &painter, const QRect &exposed) const
         }
     }
 
-    if (!paintShapeLayer(painter, exposed))
-        m_objects.Paint(painter, exposed);
-    if (m_preview)
-        m_preview(painter, exposed);
-    if (m_overlay)
-        m_overlay(painter, exposed);
-
-    if (m_markerShown && markerRect().intersects(exposed)) {
-        const QPoint c = markerViewPos();
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(230, 0, 0), 3));
-        painter.drawEllipse(c, kMarkerRadius, kMarkerRadius);
-        painter.setPen(QPen(QColor(230, 0, 0), 1));
-        painter.drawLine(c.x() - kMarkerRadius - 6, c.y(), c.x() + kMarkerRadius + 6, c.y());
-        painter.drawLine(c.x(), c.y() - kMarkerRadius - 6, c.x(), c.y() + kMarkerRadius + 6);
-    }
-    painter.restore();
 }
 
 void PlanView::setShapeLayerEnabled(bool on)
 {
     // What the layer holds stays, kept up to date by the changes told meanwhile.
     m_layerEnabled = on;
+    m_frameCacheValid = false;
     viewport()->update();
 }
 
@@ -326,6 +386,7 @@ void PlanView::forgetTiles(const QRect &content) const
 void PlanView::layerChanged(const QRect &viewArea)
 {
     m_objectsBoxKnown = false;
+    m_frameCacheValid = false;
     if (viewArea.isNull()) {
         std::fill(m_tileDrawn.begin(), m_tileDrawn.end(), quint8(0));
         m_layerOpaque = -1;
@@ -352,8 +413,13 @@ bool PlanView::paintShapeLayer(QPainter &painter, const QRect &exposed) const
 void PlanView::drawLayerWhenIdle()
 {
     // Still wanted: nothing was drawn into it since the frame that started the wait.
-    if (m_layerWanted && std::none_of(m_tileDrawn.begin(), m_tileDrawn.end(), [](quint8 d) { return d; }))
-        updateLayer(viewport()->rect(), false);
+    if (!m_layerWanted || std::any_of(m_tileDrawn.begin(), m_tileDrawn.end(), [](quint8 d) { return d; }))
+        return;
+    updateLayer(viewport()->rect(), false);
+    // And the frame of plan and layer, which the next repaints copy.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter p(&scratch);
+    paintFromFrameCache(p, QRect(0, 0, 1, 1));
 }
 
 std::optional<QRect> PlanView::updateLayer(const QRect &exposed, bool forFrame) const

@@ -172,6 +172,13 @@ private:
     // the first whole frame at a zoom and place).
     std::optional<QRect> updateLayer(const QRect &exposed, bool forFrame) const;
     void drawLayerWhenIdle();
+    // The plan image and the background around it, as the viewport shows them.
+    void paintPlan(QPainter &painter, const QRect &exposed) const;
+    // Copies the exposed area from the frame of plan and layer made for this zoom, place, image
+    // and background, making it when the layer holds every object shown; false when there is
+    // none.
+    bool paintFromFrameCache(QPainter &painter, const QRect &exposed) const;
+    bool layerComplete() const;
     // Marks a view area of the layer (everything for a null rectangle) to be drawn again.
     void layerChanged(const QRect &viewArea);
 
@@ -214,6 +221,21 @@ private:
     mutable int m_layerOpaque = -1;
     mutable bool m_layerWanted = false; // a whole frame was drawn here without it: the next draws it
     QTimer *m_layerTimer = nullptr;     // draws it when the view is left alone after such a frame
+    // The whole frame of plan and layer (no preview, overlay or item marker) and what it was
+    // made for; repaints while nothing changes copy from it.
+    struct FrameKey {
+        int percent = 0;
+        QPoint origin;
+        QSize size;
+        qint64 image = 0;
+        int level = 0;
+        QRgb background = 0;
+        bool operator==(const FrameKey &) const = default;
+    };
+    FrameKey frameKey() const;
+    mutable QImage m_frameCache;
+    mutable FrameKey m_frameKey;
+    mutable bool m_frameCacheValid = false;
     mutable QRect m_objectsBox;          // where the visible objects paint, content pixels
     mutable bool m_objectsBoxKnown = false;
     // The tiles meeting a content area.

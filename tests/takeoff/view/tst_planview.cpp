@@ -593,19 +593,28 @@ void TestPlanView::layerFramesEqualFreshFrames()
         QPainter p(&partly);
         view->paintView(p, part);
     }
+    QImage partExpected = fresh;
     if (change == Change::SeeThrough) {
         // No layer then: the part is drawn on its own, as every repaint was before there was one.
-        QImage alone = fresh.copy();
+        partExpected = fresh.copy();
         view->setShapeLayerEnabled(false);
-        QPainter p(&alone);
+        QPainter p(&partExpected);
         view->paintView(p, part);
         p.end();
         view->setShapeLayerEnabled(true);
-        QCOMPARE(partly, alone);
-    } else {
-        QCOMPARE(partly, fresh);
     }
+    QCOMPARE(partly, partExpected);
     QCOMPARE(frame(*view), fresh);
+    // Repaints while nothing changes: the first makes the frame of plan and layer, the next
+    // copy from it.
+    for (int round = 0; round < 2; ++round) {
+        QImage again = fresh.copy();
+        QPainter p(&again);
+        p.fillRect(part, Qt::black);
+        view->paintView(p, part);
+        p.end();
+        QCOMPARE(again, partExpected);
+    }
     // And the scrolls after it still follow.
     for (const QPoint step : {QPoint(33, -21), QPoint(0, 60), QPoint(-1, 1), QPoint(-64, -32)}) {
         view->setScrollPosition(view->scrollPosition() + step);
