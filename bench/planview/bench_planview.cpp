@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         const QSize content = view.contentSize();
         const QPoint centre(content.width() / 2 - 960, content.height() / 2 - 540);
         view.setScrollPosition(centre);
-        // The same frame again: the layer holds every object already.
+        // The same frame again: copied from the frame of plan and layer made for this place.
         const Figures again = timeIt(30, [&] { paintFrame(view); });
         // A wheel notch's scroll (60 pixels down, and up again at the end of the plan) and its
         // frame: the objects follow, and are drawn on the plan.
@@ -186,7 +186,7 @@ int main(int argc, char **argv)
             frame.save(QStringLiteral("/tmp/planview_bench_%1.png").arg(zoom));
         }
     }
-    std::printf("\n(median (best) of 30 frames in ms; again = the same frame painted again, the layer kept; "
+    std::printf("\n(median (best) of 30 frames in ms; again = the same frame painted again, copied from the frame of plan and layer kept while nothing changes; "
                 "layer drawn = the second frame after a zoom change, which draws the layer whole and lays it over (the "
                 "layer is drawn so once the view is left alone for 150 ms after a zoom or scroll, or by the next "
                 "frame, whichever comes first); "
