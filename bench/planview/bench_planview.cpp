@@ -186,7 +186,8 @@ int main(int argc, char **argv)
             frame.save(QStringLiteral("/tmp/planview_bench_%1.png").arg(zoom));
         }
     }
-    std::printf("\n(median (best) of 30 frames in ms; again = the same frame painted again, copied from the frame of plan and layer kept while nothing changes; "
+    std::printf("\n(median (best) of 30 frames in ms; again = the same frame painted again, copied from the "
+                "frame of plan and layer kept while nothing changes; "
                 "layer drawn = the second frame after a zoom change, which draws the layer whole and lays it over (the "
                 "layer is drawn so once the view is left alone for 150 ms after a zoom or scroll, or by the next "
                 "frame, whichever comes first); "
