@@ -293,6 +293,7 @@ int main(int argc, char *argv[])
         return 1;
     out << "\nProgram: Search to the first screen of the parts grid painted" << Qt::endl;
     const qint64 rssStart = statusKiB("VmRSS:");
+    const qint64 heapStart = heapMiB();
     {
         TDataModuleData data(ini);
         QWidget window;
@@ -335,6 +336,7 @@ int main(int argc, char *argv[])
             page->Search();
             page->grid()->viewport()->repaint();
             const qint64 rssFirst = statusKiB("VmRSS:");
+            const qint64 heapFirst = heapMiB();
             QElapsedTimer t;
             t.start();
             QAbstractItemModel *model = page->grid()->model();
@@ -357,7 +359,8 @@ int main(int argc, char *argv[])
                 << " MiB, at the end " << rssEnd / 1024 << " MiB (" << (rssEnd - rssFirst) / 1024 << " MiB for the rows, "
                 << QString::number((rssEnd - rssFirst) * 1024.0 / std::max(1, model->rowCount()), 'f', 0) << " bytes a row)"
                 << Qt::endl;
-            out << "  of which taken from malloc and not given back: " << heapMiB() << " MiB" << Qt::endl;
+            out << "  of which taken from malloc and not given back: before any search " << heapStart << " MiB, first screen "
+                << heapFirst << " MiB, at the end " << heapMiB() << " MiB" << Qt::endl;
 
             // Reading alone, without a view: the same search read to its end by the dataset.
             QElapsedTimer r;
