@@ -64,6 +64,7 @@ const QList<PartRow> kParts = {
     {"C06", 100, 1, "A_B", "Brickwall panel", "E1A", 0, "1", nullptr, 0, nullptr, "6"},
     {"C07", 100, 1, "AXB", "Anchor \"brick, wall\" grade", "E1A", 0, "1", nullptr, 0, nullptr, "7"},
     {"C08", 200, 0, "RED-1", "Tray red cover", "E2A", 0, "1", nullptr, 0, nullptr, "8"},
+    {"C09", 9000, 0, "LT-1", "I\u015eIK lamp", "E3A", 0, "1", nullptr, 0, nullptr, "9"},
     {"E0", 300, 0, "ED-0", "Edition part", "E3A", 0, "1", nullptr, 0, "A", "10"},
     {"EF", 300, 0, "ED-F", "Edition part", "E3A", 0, "1", nullptr, 1, "F", "11"},
     {"EL", 300, 0, "ED-L", "Edition part", "E3A", 0, "1", nullptr, 1, "L", "12"},
@@ -219,6 +220,12 @@ void TestPartSearch::conditions_data()
         << "" << true << QString::fromUtf8("CAF\u00e9") << "" << 0 << -1 << ""
         << ""
         << "" << QStringList{"C05"} << false;
+    // Upper-cased as the database does it: a dotless i typed finds its capital I (the engine's
+    // CONTAINING does not, so it is no substitute).
+    QTest::newRow("dotless i in any case")
+        << "" << true << QString::fromUtf8("\u0131\u015f\u0131k") << "" << 0 << -1 << ""
+        << ""
+        << "" << QStringList{"C09"} << false;
     QTest::newRow("description wildcard is a plain character") << "" << true << "b_ick"
                                                                << "" << 0 << -1 << ""
                                                                << ""
