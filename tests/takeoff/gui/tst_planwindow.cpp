@@ -498,8 +498,8 @@ void tst_PlanWindow::sizeCheckAndResize()
     QFile::remove(path);
 }
 
-// A plan whose image cannot be stored leaves no row, no plan and an empty view behind, and says
-// why.
+// A plan whose image cannot be stored leaves no row, no section, no plan and an empty view
+// behind, and says why.
 void tst_PlanWindow::importFailureLeavesNoPlan()
 {
     auto w = openWindow();
@@ -518,6 +518,7 @@ void tst_PlanWindow::importFailureLeavesNoPlan()
     QVERIFY2(shown.at(0).startsWith(QStringLiteral("Error Storing Image. ")), qPrintable(shown.at(0)));
     QCOMPARE(m_prompts->shown.constLast().kind, Prompts::Kind::Error);
     QCOMPARE(count("Select Count(*) From Plans"), 0);
+    QCOMPARE(count("Select Count(*) From PlanSection"), 0);
     QCOMPARE(w->dmPlan()->FPlanID, -1);
     QVERIFY(w->pages().planView->image().isNull());
     QVERIFY(!Db::inTransaction());
