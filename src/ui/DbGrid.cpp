@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Dataset.h"
+#include "Db.h"
 #include "Prompts.h"
 
 #include <QHeaderView>
@@ -101,4 +102,17 @@ void DbGrid::mouseReleaseEvent(QMouseEvent *event)
         if (index.isValid())
             emit rowReleased(index.row());
     }
+}
+
+QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier) && m_dataset && m_dataset->canFetchMore()) {
+        try {
+            const Db::BusyScope busy;
+            m_dataset->fetchAll();
+        } catch (const AppError &e) {
+            prompts().error(e.message());
+        }
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
 }

@@ -25,6 +25,7 @@ private slots:
     void navigatorDeleteAsksFirst_data();
     void navigatorDeleteAsksFirst();
     void gridAndDatasetMoveTogether();
+    void ctrlEndGoesToTheLastRow();
     void pickListKeepsItsKey();
 
 private:
@@ -169,6 +170,37 @@ void tst_DatasetWidgets::gridAndDatasetMoveTogether()
     ds.locate(QStringLiteral("DESCRIPTION"), QStringLiteral("A"));
     QCOMPARE(grid.currentIndex().row(), 0);
     QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+}
+
+// A list longer than the first fetch: Ctrl+End reaches its real last row, not the last one
+// fetched so far, and the dataset moves with it.
+void tst_DatasetWidgets::ctrlEndGoesToTheLastRow()
+{
+    const int rows = 300;
+    Db::writeStep([&] {
+        for (int i = 0; i < rows; ++i)
+            addPlan(QStringLiteral("Plan %1").arg(i, 4, 10, QLatin1Char('0')));
+    });
+    Dataset ds(QStringLiteral("qryPlan"));
+    openPlans(ds);
+    DbGrid grid;
+    grid.setDataset(&ds);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    QVERIFY(ds.rowCount() < rows);
+
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(ds.rowCount(), rows);
+    QCOMPARE(grid.currentIndex().row(), rows - 1);
+    QCOMPARE(ds.recNo(), rows - 1);
+    QCOMPARE(ds.asString(QStringLiteral("DESCRIPTION")), QStringLiteral("Plan 0299"));
+    QVERIFY(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));
+
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(grid.currentIndex().row(), 0);
+    QCOMPARE(ds.asString(QStringLiteral("DESCRIPTION")), QStringLiteral("Plan 0000"));
 }
 
 void tst_DatasetWidgets::pickListKeepsItsKey()
