@@ -19,9 +19,12 @@ int main(int argc, char **argv)
     auto *view = new PlanView;
     window.setCentralWidget(view);
 
-    const int W = 3000, H = 2000;
+    // Arguments: zoom, scroll x, scroll y, then the plan's width and height and the number of
+    // objects (the frame benchmark's plan is 9900 7000 10000).
+    const QStringList args = app.arguments();
+    const int W = args.size() > 5 ? args[4].toInt() : 3000, H = args.size() > 5 ? args[5].toInt() : 2000;
     view->setImage(makeDrawing(W, H));
-    QList<TPlanItemRow> rows = makeTakeoff(400, W, H);
+    QList<TPlanItemRow> rows = makeTakeoff(args.size() > 6 ? args[6].toInt() : 400, W, H);
     view->objects().FCircleSize = 14;
     view->CreatePlanObjects(1, 1, rows);
 
@@ -68,9 +71,8 @@ int main(int argc, char **argv)
         window.statusBar()->showMessage(QStringLiteral("Written ") + file, 4000);
     });
 
-    // Start somewhere interesting (or where the arguments say: zoom, scroll x, scroll y),
-    // with the marker on a segment in sight.
-    const QStringList args = app.arguments();
+    // Start somewhere interesting (or where the arguments say), with the marker on a segment in
+    // sight.
     zoom->setValue(args.size() > 1 ? args[1].toInt() : 150);
     window.resize(1400, 900);
     window.show();
