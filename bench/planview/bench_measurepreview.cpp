@@ -111,7 +111,10 @@ int main(int argc, char **argv)
         if (zoom == 100)
             frame.save(QStringLiteral("/tmp/measurepreview_bench_100.png"));
     }
-    std::printf("\n(median (best) of 30 frames of 1920 x 1080 with %d objects)\n", N);
+    std::printf("\n(median (best) of 30 frames of 1920 x 1080 with %d objects; at an unchanged place the plan and "
+                "its objects are copied from the frame the view keeps, the preview drawn over them; the first frame "
+                "after a zoom or scroll, which draws them, is in bench_planview)\n",
+                N);
     std::printf("Summary: with an area being drawn the slowest zoom paints a frame in %.2f ms (at %d %%); "
                 "a 60 Hz frame is 16.7 ms\n",
                 worst, worstZoom);
