@@ -120,11 +120,7 @@ QVariant Transaction::exec(const QString &sql, const QList<Param> &params)
         v.sqlind = &nulls[k];
         v.sqlscale = 0;
         const Param &p = params[i];
-        if (std::holds_alternative<std::nullptr_t>(p)) {
-            nulls[k] = -1;
-            v.sqltype = short(v.sqltype | 1);
-            v.sqldata = nullptr;
-        } else if (const qint64 *n = std::get_if<qint64>(&p)) {
+        if (const qint64 *n = std::get_if<qint64>(&p)) {
             numbers[k] = *n;
             v.sqltype = SQL_INT64 | 1;
             v.sqllen = sizeof(ISC_INT64);

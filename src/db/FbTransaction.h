@@ -19,8 +19,8 @@ struct BlobId {
     quint32 low = 0;
 };
 
-// A bound value: NULL, an integer, text (sent as UTF-8) or a blob written before.
-using Param = std::variant<std::nullptr_t, qint64, QString, BlobId>;
+// A bound value: an integer, text (sent as UTF-8) or a blob written before.
+using Param = std::variant<qint64, QString, BlobId>;
 
 class Transaction
 {
@@ -32,8 +32,9 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    // Runs one statement, its values bound to the `?` in order. Returns the first column of the
-    // row a "Returning" gives back (an integer column as qint64), otherwise an invalid QVariant.
+    // Runs one statement that changes rows (not a select), its values bound to the `?` in order.
+    // Returns the first column of the row a "Returning" gives back (an integer column as qint64),
+    // otherwise an invalid QVariant.
     QVariant exec(const QString &sql, const QList<Param> &params);
     void commit();
     void rollback();
