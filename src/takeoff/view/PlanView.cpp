@@ -321,8 +321,15 @@ void PlanView::paintPlan(QPainter &painter, const QRect &exposed) const
     const TViewTransform t = transform();
     const QPoint o = t.origin();
     const QRect shown(o, contentSize());
+    // The plan's last row and column may end part-way into a view pixel, which the scaled
+    // image may leave unpainted: the background goes under them first.
+    const auto whole = [this](int pixels) {
+        return int(std::min<qint64>(qint64(pixels) * m_percent / 100, INT_MAX / 2));
+    };
+    const QRect covered(o, m_image.isNull() ? shown.size()
+                                            : QSize(whole(m_image.width()), whole(m_image.height())));
     const QColor background = palette().color(QPalette::Dark);
-    for (const QRect &r : QRegion(exposed).subtracted(QRegion(shown)))
+    for (const QRect &r : QRegion(exposed).subtracted(QRegion(covered)))
         painter.fillRect(r, background);
 
     const QRect visible = exposed & shown;

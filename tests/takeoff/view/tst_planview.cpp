@@ -57,6 +57,8 @@ private slots:
     void shapesFollowZoomAndScroll();
     void originNeverPositive();
     void paintsNearestNeighbourAndShapes();
+    void everyPixelPainted_data();
+    void everyPixelPainted();
     void conversionsRoundTrip_data();
     void conversionsRoundTrip();
     void mouseOnObjectsAndPlan();
@@ -233,6 +235,42 @@ void TestPlanView::paintsNearestNeighbourAndShapes()
     const QImage small = frame(*view);
     QCOMPARE(QColor(small.pixel(50, 50)), QColor(Qt::white));
     QCOMPARE(QColor(small.pixel(150, 50)).rgb(), view->palette().color(QPalette::Dark).rgb());
+}
+
+void TestPlanView::everyPixelPainted_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<int>("percent");
+    // Zooms at which the plan's last row and column end part-way into a view pixel.
+    QTest::newRow("45 %, A4 at 200 dpi") << QSize(1654, 2339) << 45;
+    QTest::newRow("37 %") << QSize(1001, 799) << 37;
+    QTest::newRow("10 %") << QSize(1009, 807) << 10;
+    QTest::newRow("150 %") << QSize(201, 151) << 150;
+    QTest::newRow("whole pixels") << QSize(1000, 800) << 50;
+}
+
+// Whatever the view showed before, every pixel of a new frame is painted: the plan's last,
+// partly covered row and column too (they kept the previous zoom's pixels).
+void TestPlanView::everyPixelPainted()
+{
+    QFETCH(QSize, image);
+    QFETCH(int, percent);
+    QImage picture(image, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    view->setImage(picture);
+    view->setZoomPercent(percent);
+    // To the end, so that the plan's last row and column are in view.
+    view->setScrollPosition(QPoint(1 << 20, 1 << 20));
+    QImage f(view->viewport()->size(), QImage::Format_RGB32);
+    f.fill(Qt::magenta);
+    {
+        QPainter p(&f);
+        view->paintView(p, f.rect());
+    }
+    for (int y = 0; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x)
+            if (f.pixel(x, y) == QColor(Qt::magenta).rgb())
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) not painted").arg(x).arg(y)));
 }
 
 void TestPlanView::conversionsRoundTrip_data()
