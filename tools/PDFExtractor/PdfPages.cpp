@@ -768,6 +768,43 @@ bool writePage(const std::vector<std::unique_ptr<PdfPages>> &docs, int index, in
     return ok;
 }
 
+// poppler sets up its colour management the first time it draws a page, without a lock: two
+// threads drawing their first pages at once could free the same profile twice. So a blank page
+// of a document made here is drawn once on this thread before pages are drawn on several.
+void preparePoppler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QByteArray pdf = "%PDF-1.4\n";
+        std::vector<qsizetype> offsets;
+        for (const char *body : {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>"}) {
+            offsets.push_back(pdf.size());
+            pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        }
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype at : offsets)
+            pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+               QByteArray::number(xref) + "\n%%EOF\n";
+        GBytes *bytes = g_bytes_new(pdf.constData(), size_t(pdf.size()));
+        PopplerDocument *doc = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+        g_bytes_unref(bytes);
+        if (!doc)
+            return;
+        if (PopplerPage *page = poppler_document_get_page(doc, 0)) {
+            cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+            cairo_t *cr = cairo_create(surface);
+            poppler_page_render(page, cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            g_object_unref(page);
+        }
+        g_object_unref(doc);
+    });
+}
+
 } // namespace
 
 ExtractResult extractPdf(const QString &pdf, int dpi, const QString &base,
@@ -785,6 +822,7 @@ ExtractResult extractPdf(const QString &pdf, int dpi, const QString &base,
         r.error = QStringLiteral("%1 has no pages.").arg(pdf);
         return r;
     }
+    preparePoppler();
     for (int t = 1; t < threads; ++t) {
         auto doc = std::make_unique<PdfPages>();
         QString ignored;
