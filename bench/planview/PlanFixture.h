@@ -20,7 +20,7 @@ struct Figures {
     double median = 0, best = 0;
 };
 
-// The same, with `prepare` run untimed before each run.
+// `prepare` runs untimed before each run.
 template <class P, class F> Figures timeEach(int runs, P prepare, F f)
 {
     for (int i = 0; i < 2; ++i) {
@@ -39,17 +39,8 @@ template <class P, class F> Figures timeEach(int runs, P prepare, F f)
     return {ms[ms.size() / 2], ms.front()};
 }
 
+// With nothing to prepare.
 template <class F> Figures timeIt(int runs, F f)
 {
-    for (int i = 0; i < 2; ++i)
-        f();
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
+    return timeEach(runs, [] {}, f);
 }

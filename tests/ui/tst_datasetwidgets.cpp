@@ -31,6 +31,7 @@ private slots:
 private:
     int addPlan(const QString &name);
     void openPlans(Dataset &ds);
+    static bool showGrid(DbGrid &grid, Dataset &ds);
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<TestDatabase> m_db;
 };
@@ -67,6 +68,14 @@ void tst_DatasetWidgets::openPlans(Dataset &ds)
     ds.setSql(QStringLiteral("Select ID, Description From Plans Order By Description"));
     ds.setUpdateTable(QStringLiteral("Plans"));
     ds.open();
+}
+
+bool tst_DatasetWidgets::showGrid(DbGrid &grid, Dataset &ds)
+{
+    grid.setDataset(&ds);
+    grid.resize(300, 200);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
 }
 
 void tst_DatasetWidgets::navigator_data()
@@ -147,10 +156,7 @@ void tst_DatasetWidgets::gridAndDatasetMoveTogether()
     Dataset ds(QStringLiteral("qryPlan"));
     openPlans(ds);
     DbGrid grid;
-    grid.setDataset(&ds);
-    grid.resize(300, 200);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(showGrid(grid, ds));
     QCOMPARE(grid.currentIndex().row(), 0);
 
     // A click moves the dataset.
@@ -184,10 +190,7 @@ void tst_DatasetWidgets::ctrlEndGoesToTheLastRow()
     Dataset ds(QStringLiteral("qryPlan"));
     openPlans(ds);
     DbGrid grid;
-    grid.setDataset(&ds);
-    grid.resize(300, 200);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(showGrid(grid, ds));
     grid.setFocus();
     QVERIFY(ds.rowCount() < rows);
 
