@@ -28,11 +28,13 @@ namespace
 constexpr int JpegQuality = 90; // thin drawing lines smear at Qt's default of 75
 // Eight rows of JPEG blocks a band: little memory a worker, and bands are encoded while others
 // are drawn. A page is interpreted once for each of a few stripes of whole bands, each on its own
-// document: interpreting is most of the work on a drawing, while drawing a stripe's bands from its
-// recording keeps two threads a stripe busy (one draws, one encodes), so four stripes fill eight
-// cores. The layout is the same on every machine, so the page comes out the same.
+// document. Each interpretation costs about as much as drawing a stripe's bands from its
+// recording, which keeps up to two threads a stripe busy (one draws, one encodes): on eight cores
+// five stripes were quickest on an A1 drawing (four took 6 % longer, eight 2 % less time for a
+// quarter more processor time). The layout is the same on every machine, so the page comes out
+// the same.
 constexpr int DefaultBandRows = 128;
-constexpr int StripesPerPage = 4;
+constexpr int StripesPerPage = 5;
 
 QString gerrorText(GError *error, const QString &fallback)
 {
