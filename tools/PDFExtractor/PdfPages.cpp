@@ -29,12 +29,11 @@ constexpr int JpegQuality = 90; // thin drawing lines smear at Qt's default of 7
 // Eight rows of JPEG blocks a band: little memory a worker, and bands are encoded while others
 // are drawn. A page is interpreted once for each of a few stripes of whole bands, each on its own
 // document. Each interpretation costs about as much as drawing a stripe's bands from its
-// recording, which keeps up to two threads a stripe busy (one draws, one encodes): on eight cores
-// five stripes were quickest on an A1 drawing (four took 6 % longer, eight 2 % less time for a
-// quarter more processor time). The layout is the same on every machine, so the page comes out
-// the same.
+// recording, which keeps up to two threads a stripe busy (one draws, one encodes). On eight cores
+// five stripes drew an A1 drawing 6 % sooner than four, but every stripe recorded at once holds
+// its own copy of a scanned page's image: four keep a scan's memory where it was.
 constexpr int DefaultBandRows = 128;
-constexpr int StripesPerPage = 5;
+constexpr int StripesPerPage = 4;
 
 QString gerrorText(GError *error, const QString &fallback)
 {
