@@ -36,15 +36,21 @@ extern char **environ;
 namespace
 {
 
+// One A1 landscape page at 300 dpi, drawn to its edges.
+void a1Landscape(QPdfWriter &pdf)
+{
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A1));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+}
+
 // A1 landscape with what a services drawing holds: a border and title block, a grid, thousands of
 // walls, pipes and dimension lines, fittings as circles, and text.
 void writeDrawing(const QString &path)
 {
     QPdfWriter pdf(path);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(QPageSize::A1));
-    pdf.setPageOrientation(QPageLayout::Landscape);
+    a1Landscape(pdf);
     QPainter p(&pdf);
     const int W = 9933, H = 7016;
     QRandomGenerator rng(20240611);
@@ -81,10 +87,7 @@ void writeDrawing(const QString &path)
 void writeScan(const QString &path)
 {
     QPdfWriter pdf(path);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(QPageSize::A1));
-    pdf.setPageOrientation(QPageLayout::Landscape);
+    a1Landscape(pdf);
     QPainter p(&pdf);
     QImage scan(6000, 4200, QImage::Format_RGB32);
     for (int y = 0; y < scan.height(); ++y) {
