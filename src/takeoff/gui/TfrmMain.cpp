@@ -6,6 +6,7 @@
 #include "ColourBox.h"
 #include "DataModuleChkSQL.h"
 #include "Db.h"
+#include "ErrorBox.h"
 #include "IniFile.h"
 #include "LocaleInformation.h"
 #include "PlanView.h"
@@ -248,16 +249,12 @@ void TfrmMain::runCommand(QAction *action)
     if (isGuarded(action) && !CheckProjectOpen())
         return;
     const std::function<void()> work = FCommands.value(action);
-    try {
+    runReportingErrors([&] {
         if (work)
             work();
         else
             notAvailable(action);
-    } catch (const AbortOperation &) {
-        // stopped on purpose by a handler
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    }
+    });
 }
 
 bool TfrmMain::CheckProjectOpen()

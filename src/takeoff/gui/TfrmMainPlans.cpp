@@ -10,6 +10,7 @@
 #include "Measuring.h"
 #include "DbGrid.h"
 #include "DbLookupCombo.h"
+#include "ErrorBox.h"
 #include "PlanImage.h"
 #include "PlanItemRow.h"
 #include "PlanView.h"
@@ -34,18 +35,6 @@
 
 namespace
 {
-
-// Runs a handler that is not a ribbon command (selectors, grid, lists) the way commands run:
-// a failure is shown in an error box; a deliberate stop is silent.
-template <class F> void handled(F &&f)
-{
-    try {
-        f();
-    } catch (const AbortOperation &) {
-    } catch (const AppError &e) {
-        prompts().error(e.message());
-    }
-}
 
 // The item dataset's rows from its current row to the end, as the objects are made from them.
 QList<TPlanItemRow> itemRows(Dataset &ds)
@@ -133,14 +122,15 @@ void TPlanCommands::wire()
     FMain.savePlanHook = [this] { SavePlan(); };
     FMain.openPlanHook = [this](int planId) { OpenPlan(planId); };
 
-    connect(c.dbluPlan, &DbLookupCombo::closeUp, this, [this] { handled([this] { dbluPlanCloseUp(); }); });
-    connect(c.dbluSection, &DbLookupCombo::closeUp, this, [this] { handled([this] { dbluSectionCloseUp(); }); });
-    connect(c.cbRotate, &QComboBox::activated, this, [this] { handled([this] { Rotate(); }); });
-    connect(p.GridPlan, &DbGrid::rowReleased, this, [this] { handled([this] { GridPlanMouseUp(); }); });
+    connect(c.dbluPlan, &DbLookupCombo::closeUp, this, [this] { runReportingErrors([this] { dbluPlanCloseUp(); }); });
+    connect(c.dbluSection, &DbLookupCombo::closeUp, this,
+            [this] { runReportingErrors([this] { dbluSectionCloseUp(); }); });
+    connect(c.cbRotate, &QComboBox::activated, this, [this] { runReportingErrors([this] { Rotate(); }); });
+    connect(p.GridPlan, &DbGrid::rowReleased, this, [this] { runReportingErrors([this] { GridPlanMouseUp(); }); });
     connect(&dm().qryItemGroup, &Dataset::currentChanged, this, [this] { dsItemGroupDataChange(); });
     m_sectionWatch = new TSectionWatch(dm(), this);
     connect(m_sectionWatch, &TSectionWatch::changedElsewhere, this,
-            [this] { handled([this] { RefreshFromOtherSeats(); }); });
+            [this] { runReportingErrors([this] { RefreshFromOtherSeats(); }); });
 }
 
 // --- Opening and saving ----------------------------------------------------------------------------

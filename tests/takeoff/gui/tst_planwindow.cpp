@@ -100,6 +100,15 @@ QImage rotatedByHand(const QImage &src, int angle)
     return src.transformed(t).convertToFormat(QImage::Format_RGB32);
 }
 
+// The extractor's settings naming `base` as the file it extracted last, as it leaves them.
+bool extractedLast(const QString &base)
+{
+    const QString xml = GetFolders().PdfExtractorXml;
+    QDir().mkpath(QFileInfo(xml).absolutePath());
+    return writeFile(
+        xml, QStringLiteral("<settings><lastExtractedFile>%1</lastExtractedFile></settings>").arg(base).toUtf8());
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -676,11 +685,7 @@ void tst_PlanWindow::extractedPagesNamedSkippedOrStopped()
     const QString base = m_files->path() + QStringLiteral("/drawing");
     for (int n = 1; n <= pages; ++n)
         QVERIFY(writeFile(base + QStringLiteral("_%1.jpg").arg(n), jpegOf(drawing(40 + n, 30), 100)));
-    const QString xml = GetFolders().PdfExtractorXml;
-    QDir().mkpath(QFileInfo(xml).absolutePath());
-    QVERIFY(writeFile(xml, QStringLiteral("<settings><lastExtractedFile>%1</lastExtractedFile></settings>")
-                               .arg(base)
-                               .toUtf8()));
+    QVERIFY(extractedLast(base));
     auto w = openWindow();
     for (const QString &a : answers)
         m_prompts->choice(a.section(u':', 0, 0).toInt(), a.section(u':', 1));
@@ -730,11 +735,7 @@ void tst_PlanWindow::pdfPageGivesSizeAndDpi()
     QFETCH(QString, indicator);
     const QString base = m_files->path() + QStringLiteral("/drawing");
     QVERIFY(writeFile(base + QStringLiteral("_1.jpg"), jpegOf(drawing(page.width(), page.height()), dpi)));
-    const QString xml = GetFolders().PdfExtractorXml;
-    QDir().mkpath(QFileInfo(xml).absolutePath());
-    QVERIFY(writeFile(xml, QStringLiteral("<settings><lastExtractedFile>%1</lastExtractedFile></settings>")
-                               .arg(base)
-                               .toUtf8()));
+    QVERIFY(extractedLast(base));
     auto w = openWindow();
     const TfrmMain::TControls &c = w->controls();
     m_prompts->choice(0, QStringLiteral("Sheet"));
